@@ -1,0 +1,2 @@
+// Placeholder entry until the wizard controller lands.
+console.log('[Quenlark Installer] page loaded');
