@@ -14,6 +14,10 @@
 
 namespace quenlark::shell {
 
+// JSON values on the bridge keep their members in insertion order, so records reach the
+// page with their fields in declaration order.
+using Json = nlohmann::ordered_json;
+
 enum class ArgType { String, Boolean };
 
 struct ArgSpec {
@@ -25,7 +29,7 @@ struct ArgSpec {
 class EventSink {
 public:
     virtual ~EventSink() = default;
-    virtual Result<void> emit(std::string_view event, const nlohmann::json& payload) = 0;
+    virtual Result<void> emit(std::string_view event, const Json& payload) = 0;
 };
 
 enum class Mode {
@@ -35,7 +39,7 @@ enum class Mode {
 
 // The handler receives the argument object after the bridge has checked every key of
 // `args`; its error text becomes the rejection value.
-using Handler = std::function<Result<nlohmann::json>(const nlohmann::json& args, EventSink& events)>;
+using Handler = std::function<Result<Json>(const Json& args, EventSink& events)>;
 
 struct Command {
     std::string name;
