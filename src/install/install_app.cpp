@@ -1,0 +1,86 @@
+#include "install/install_app.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "install/install_config.h"
+#include "platform/utf8.h"
+
+namespace quenlark::install {
+namespace fs = std::filesystem;
+namespace {
+
+// The argument names the directory tree that is deleted below, so it must be exactly a
+// drive of the drive table: one letter and a colon.
+Result<fs::path> install_dir_for(std::string_view letter, InstallServices& services) {
+    bool shaped = letter.size() == 2 && letter[1] == ':' &&
+                  ((letter[0] >= 'A' && letter[0] <= 'Z') || (letter[0] >= 'a' && letter[0] <= 'z'));
+    std::optional<fs::path> root = shaped ? services.drive_root(letter) : std::nullopt;
+    if (!root) {
+        return fail("Failed to create directory: \"" + platform::to_valid_utf8(letter) +
+                    "\" is not a drive of this machine");
+    }
+    return *root / install_dir_name;
+}
+
+// Removes what can be removed and goes on past what resists.
+void remove_tree_best_effort(const fs::path& dir) {
+    std::error_code error;
+    if (fs::remove_all(dir, error) != static_cast<std::uintmax_t>(-1) && !error) return;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error)) remove_tree_best_effort(it->path());
+        fs::remove(it->path(), error);
+    }
+    fs::remove(dir, error);
+}
+
+bool path_exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+}  // namespace
+
+std::string not_enough_space_message(std::uint64_t free_bytes) {
+    char megabytes[64];
+    std::snprintf(megabytes, sizeof megabytes, "%.1f",
+                  static_cast<double>(free_bytes) / (1024.0 * 1024.0));
+    return std::string("Not enough disk space: ") + megabytes + " MB free, need at least 100 MB";
+}
+
+Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
+                                  const ProgressFn& progress) {
+    auto install_dir = install_dir_for(request.drive_letter, services);
+    if (!install_dir) return Error{install_dir.error()};
+    const fs::path archive = *install_dir / temporary_archive_name;
+
+    services.stop_running_copy();
+    std::optional<std::string> previous_config = read_previous_config(*install_dir);
+    if (path_exists(*install_dir)) remove_tree_best_effort(*install_dir);
+    std::error_code error;
+    fs::remove(archive, error);
+
+    fs::create_directories(*install_dir, error);
+    if (error || !fs::is_directory(*install_dir)) {
+        std::string cause = error ? error.message() : "not a directory";
+        return fail("Failed to create directory: " + cause);
+    }
+    if (previous_config) restore_config(*install_dir, *previous_config);
+
+    std::optional<std::uint64_t> free = services.free_space(install_dir->parent_path());
+    if (free && *free < required_free_bytes)
+        return InstallResult::failed(not_enough_space_message(*free));
+
+    DownloadStep download = services.download(request.language, archive, progress);
+    if (download.outcome == DownloadStep::Outcome::SoftFailure)
+        return InstallResult::failed(download.message);
+    if (download.outcome == DownloadStep::Outcome::HardFailure) return fail(download.message);
+
+    auto executable = services.extract(archive, *install_dir);
+    if (!executable) return Error{executable.error()};
+
+    write_config(*install_dir, request.language);
+    return InstallResult::succeeded(platform::path_text(executable->parent_path()));
+}
+
+}  // namespace quenlark::install

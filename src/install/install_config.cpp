@@ -1,0 +1,46 @@
+#include "install/install_config.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/file_io.h"
+#include "platform/utf8.h"
+
+namespace quenlark::install {
+namespace {
+
+void write_text(const std::filesystem::path& file, const std::string& text) {
+    auto out = platform::OutputFile::create(file);
+    if (!out) return;
+    (void)out->write_all(std::as_bytes(std::span(text.data(), text.size())));
+    (void)out->close();
+}
+
+}  // namespace
+
+std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir) {
+    std::ifstream in(install_dir / config_file_name, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad() || !platform::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+void restore_config(const std::filesystem::path& install_dir, const std::string& text) {
+    write_text(install_dir / config_file_name, text);
+}
+
+std::string config_text(const std::filesystem::path& install_dir, const std::string& language) {
+    nlohmann::ordered_json config;
+    config["installPath"] = platform::path_text(install_dir);
+    config["language"] = language;
+    return config.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void write_config(const std::filesystem::path& install_dir, const std::string& language) {
+    write_text(install_dir / config_file_name, config_text(install_dir, language));
+}
+
+}  // namespace quenlark::install

@@ -1,0 +1,12 @@
+#include "install/install_result.h"
+
+namespace quenlark::install {
+
+void to_json(nlohmann::ordered_json& json, const InstallResult& result) {
+    json = nlohmann::ordered_json::object();
+    json["success"] = result.success;
+    json["install_path"] = result.install_path;
+    json["error"] = result.error ? nlohmann::ordered_json(*result.error) : nullptr;
+}
+
+}  // namespace quenlark::install

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace quenlark::install {
+
+// The outcome of one installation as the page receives it.
+struct InstallResult {
+    bool success = false;
+    std::string install_path;          // never null on the wire; empty on failure
+    std::optional<std::string> error;  // null on success
+
+    static InstallResult succeeded(std::string install_path) {
+        return {true, std::move(install_path), std::nullopt};
+    }
+    static InstallResult failed(std::string message) { return {false, {}, std::move(message)}; }
+};
+
+// Members in declaration order: "success", "install_path", "error".
+void to_json(nlohmann::ordered_json& json, const InstallResult& result);
+
+}  // namespace quenlark::install
