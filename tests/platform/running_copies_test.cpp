@@ -1,0 +1,56 @@
+#include "platform/running_copies.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t start(const fs::path& program) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(program.c_str(), program.c_str(), "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit signal of a child, waiting at most a few seconds.
+int exit_signal(pid_t pid) {
+    for (int i = 0; i < 300; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST(RunningCopies, StopsProcessesWithThatExecutableNameOnly) {
+    fs::path dir = fs::path(testing::TempDir()) / ("running_copies_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file("/bin/sleep", dir / "quenlark-desktop.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file("/bin/sleep", dir / "quenlark-desktop.exe.bak", fs::copy_options::overwrite_existing);
+
+    pid_t target = start(dir / "quenlark-desktop.exe");
+    pid_t bystander = start(dir / "quenlark-desktop.exe.bak");
+    // Give both a moment to exec, so /proc shows the new executable.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    quenlark::platform::stop_processes_named("quenlark-desktop.exe");
+
+    EXPECT_EQ(exit_signal(target), SIGKILL);
+    EXPECT_EQ(::kill(bystander, 0), 0) << "a differently named program was stopped";
+    ::kill(bystander, SIGTERM);
+    EXPECT_EQ(exit_signal(bystander), SIGTERM);
+}
