@@ -22,6 +22,16 @@ pid_t start(const fs::path& program) {
     return pid;
 }
 
+// Until the child has replaced its image, /proc still shows the test program.
+void wait_for_exec(pid_t pid, const fs::path& program) {
+    fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (fs::read_symlink(exe, error) == program) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 // The exit signal of a child, waiting at most a few seconds.
 int exit_signal(pid_t pid) {
     for (int i = 0; i < 300; ++i) {
@@ -44,8 +54,8 @@ TEST(RunningCopies, StopsProcessesWithThatExecutableNameOnly) {
 
     pid_t target = start(dir / "quenlark-desktop.exe");
     pid_t bystander = start(dir / "quenlark-desktop.exe.bak");
-    // Give both a moment to exec, so /proc shows the new executable.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_for_exec(target, dir / "quenlark-desktop.exe");
+    wait_for_exec(bystander, dir / "quenlark-desktop.exe.bak");
 
     quenlark::platform::stop_processes_named("quenlark-desktop.exe");
 
