@@ -1,2 +1,4 @@
-// Placeholder entry until the wizard controller lands.
-console.log('[Quenlark Installer] page loaded');
+// The page's entry module.
+import { startWizard } from './wizard.js';
+
+startWizard();
