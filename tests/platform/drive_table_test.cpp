@@ -96,7 +96,8 @@ const std::vector<AssignmentCase> k_assignment_cases = {
      "45 26 0:63 / /mnt rw - tmpfs tmpfs rw\n"
      "46 26 0:64 / /mnt2/x rw - tmpfs tmpfs rw\n"
      "47 26 0:65 / /run/media/ann/ram rw - tmpfs tmpfs rw\n"
-     "48 26 0:66 / /mnt/auto rw - autofs systemd-1 rw\n",
+     "48 26 0:66 / /mnt/auto rw - autofs systemd-1 rw\n"
+     "49 26 8:65 / /media/ann/BOUND ro,relatime - ext4 /dev/sde1 rw\n",
      {},
      {{'C', "/home/ann"}, {'D', "/run/media/ann/ram"}}},
     {"a file bind mount yields to a directory of the same device",

@@ -45,9 +45,9 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     // A block-device node as udev's links lead to; needs the right to make device nodes.
-    bool make_device(const std::string& name, dev_t device) {
+    bool make_device(const std::string& name, dev_t device, mode_t type = S_IFBLK) {
         fs::path node = m_dir / "devices" / name;
-        return ::mknod(node.c_str(), S_IFBLK | 0600, device) == 0;
+        return ::mknod(node.c_str(), type | 0600, device) == 0;
     }
     void link_label(const std::string& label_name, const std::string& target) {
         fs::create_symlink(fs::path("../devices") / target, m_dir / "by-label" / label_name);
@@ -59,12 +59,14 @@ protected:
 
 TEST_F(LabelDirectory, FindsTheLinkToTheDeviceHoldingThePath) {
     dev_t other = makedev(major(m_device) + 1, minor(m_device));
-    if (!make_device("ours", m_device) || !make_device("other", other)) {
+    if (!make_device("ours", m_device) || !make_device("other", other) ||
+        !make_device("character", m_device, S_IFCHR)) {
         GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
     }
     std::ofstream(m_dir / "devices" / "plain") << "not a device";
     link_label("Other", "other");
     link_label("Plain", "plain");
+    link_label("Character", "character");  // same numbers, but not a block device
     link_label("Dangling", "nowhere");
     link_label("Data\\x20\\x3cDisk\\x3e\\x20\\x20", "ours");
     fs::path inside = m_dir / "devices";
