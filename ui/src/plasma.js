@@ -69,11 +69,14 @@ function runBackground(container, canvas, gl, settings) {
   function resize() {
     const box = container.getBoundingClientRect();
     const size = drawingBufferSize(box.width, box.height, pixelRatio);
-    if (canvas.width !== size.width) canvas.width = size.width;
-    if (canvas.height !== size.height) canvas.height = size.height;
+    const changed = canvas.width !== size.width || canvas.height !== size.height;
+    if (changed) {
+      canvas.width = size.width;
+      canvas.height = size.height;
+    }
     setUniform('iResolution', [gl.drawingBufferWidth, gl.drawingBufferHeight]);
-    // Resizing clears the canvas; a running loop repaints on its next frame anyway.
-    if (!animating) requestFrame();
+    // A new size clears the canvas; a running loop repaints on its next frame anyway.
+    if (changed && !animating) requestFrame();
   }
 
   function onVisibility(entries) {

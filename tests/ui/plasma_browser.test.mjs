@@ -1,0 +1,195 @@
+// The background in Chromium with WebGL 2 in software: pixels against a CPU reference, the
+// loop's stops and restarts, and the page without WebGL 2.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, launchChromium, openPlasmaPage } from './plasma_harness.mjs';
+import { referencePixel } from './plasma_reference.mjs';
+
+const VIOLET = [180 / 255, 151 / 255, 207 / 255];
+const PAGE_UNIFORMS = {
+  uCustomColor: VIOLET, uUseCustomColor: 1, uSpeed: 0.4, uDirection: 1,
+  uScale: 1, uOpacity: 1, uMouse: [0, 0], uMouseInteractive: 0,
+};
+// Out of 255: the shader runs in 32-bit floats, the reference in doubles.
+const TOLERANCE = 2;
+const SETUP_MS = 1000;
+const smoothstep = (w) => w * w * (3 - 2 * w);
+
+let server;
+let pageUrl;
+let browser;
+
+before(async () => {
+  ({ server, pageUrl } = await startServer());
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A 6 x 4 grid of drawing-buffer pixels.
+function probeGrid(width, height) {
+  const grid = [];
+  for (let i = 0; i < 6; i++) {
+    for (let j = 0; j < 4; j++) grid.push([Math.floor(((i + 0.5) * width) / 6), Math.floor(((j + 0.5) * height) / 4)]);
+  }
+  return grid;
+}
+
+function assertMatchesReference(draw, probe, uniforms, label) {
+  draw.pixels.forEach((pixel, k) => {
+    const expected = referencePixel(probe[k][0], probe[k][1], uniforms).map((v) => v * 255);
+    const worst = Math.max(...pixel.map((v, c) => Math.abs(v - expected[c])));
+    assert.ok(worst <= TOLERANCE,
+      `${label} at ${probe[k]}: got ${pixel}, expected ${expected.map((v) => v.toFixed(1))}`);
+  });
+}
+
+async function openPage(size) {
+  const opened = await openPlasmaPage(browser, pageUrl, size);
+  return { ...opened, state: (expression) => opened.page.evaluate(expression) };
+}
+
+// The page's animation frames are driven by hand, so Playwright must poll on a timer.
+function waitFor(page, predicate) {
+  return page.waitForFunction(predicate, undefined, { polling: 20 });
+}
+
+async function runFrame(page, timestampMs) {
+  const before = await page.evaluate(() => window.draws.length);
+  await page.evaluate((t) => window.runFrame(t), timestampMs);
+  return page.evaluate((from) => window.draws.slice(from), before);
+}
+
+test('frames at a chosen time match the CPU reference of the field', async () => {
+  const cases = [
+    { label: 'page settings', options: {}, seconds: 2.5, uniforms: {} },
+    {
+      label: 'untinted, reversed, faster, zoomed, half opaque',
+      options: { color: '', direction: 'reverse', speed: 1.5, scale: 1.3, opacity: 0.6 },
+      seconds: 4,
+      uniforms: { uCustomColor: [1, 1, 1], uUseCustomColor: 0, uSpeed: 0.6, uDirection: -1, uScale: 1.3, uOpacity: 0.6 },
+    },
+    {
+      label: 'ping-pong on its way back, other tint',
+      options: { direction: 'pingpong', color: '5aa0e6' },
+      seconds: 13,
+      uniforms: { uCustomColor: [90 / 255, 160 / 255, 230 / 255], iTime: 10 * (1 - smoothstep(0.3)) },
+    },
+    {
+      label: 'pointer bends the field',
+      options: { mouseInteractive: true },
+      seconds: 1,
+      pointer: [70, 200],
+      size: { width: 480, height: 360 },
+      uniforms: { uMouse: [70, 200], uMouseInteractive: 1 },
+    },
+  ];
+  for (const { label, options, seconds, pointer, size = { width: 120, height: 90 }, uniforms } of cases) {
+    const { page, errors } = await openPage(size);
+    const probe = probeGrid(size.width, size.height);
+    await page.evaluate(([grid, opts]) => { window.probe = grid; window.startAt(1000, opts); }, [probe, options]);
+    if (pointer) await page.mouse.move(...pointer);
+    const draws = await runFrame(page, SETUP_MS + seconds * 1000);
+    assert.equal(draws.length, 1, label);
+    const expected = { ...PAGE_UNIFORMS, iResolution: [size.width, size.height], iTime: seconds, ...uniforms };
+    assertMatchesReference(draws[0], probe, expected, label);
+    assert.deepEqual(errors, [], label);
+    await page.close();
+  }
+});
+
+test('drawing buffer follows the capped device pixel ratio', async () => {
+  const cases = [
+    [{ width: 120, height: 90, deviceScaleFactor: 3 }, [240, 180]],
+    [{ width: 801, height: 40, deviceScaleFactor: 1.25 }, [1001, 50]],
+  ];
+  for (const [size, [width, height]] of cases) {
+    const { page } = await openPage(size);
+    assert.deepEqual(await page.evaluate(() => window.startAt(1000, {})), { width, height });
+    const [draw] = await runFrame(page, 2000);
+    assert.deepEqual([draw.width, draw.height], [width, height]);
+    await page.close();
+  }
+});
+
+test('no frame is drawn while hidden; drawing resumes at the current time', async () => {
+  const { page, state } = await openPage({ width: 120, height: 90 });
+  await page.evaluate(() => window.startAt(1000, {}));
+  assert.equal((await runFrame(page, 2000))[0].time, 1);
+
+  await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '-10000px'; });
+  await waitFor(page, () => window.intersecting === false);
+  assert.deepEqual(await runFrame(page, 3000), [], 'the frame after hiding draws nothing');
+  assert.equal(await state(() => window.pendingFrames()), 0, 'and requests no further frame');
+
+  await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '0'; });
+  await waitFor(page, () => window.intersecting === true);
+  assert.equal(await state(() => window.pendingFrames()), 1);
+  const draws = await runFrame(page, 9000);
+  assert.deepEqual(draws.map((draw) => draw.time), [8]);
+  assert.equal(await state(() => window.pendingFrames()), 1, 'the loop runs on');
+  await page.close();
+});
+
+test('with reduced motion one still frame is drawn, again after a resize', async () => {
+  const { page, state } = await openPage({ width: 120, height: 90 });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  const probe = probeGrid(120, 90);
+  await page.evaluate((grid) => { window.probe = grid; window.startAt(1000, {}); }, probe);
+  const [still] = await runFrame(page, 6000);
+  assertMatchesReference(still, probe, { ...PAGE_UNIFORMS, iResolution: [120, 90], iTime: 0 }, 'still frame');
+  assert.equal(await state(() => window.pendingFrames()), 0);
+
+  await page.setViewportSize({ width: 100, height: 80 });
+  await waitFor(page, () => window.pendingFrames() === 1);
+  const resized = await runFrame(page, 7000);
+  assert.deepEqual(resized.map((draw) => [draw.time, draw.width, draw.height]), [[0, 100, 80]]);
+  assert.equal(await state(() => window.pendingFrames()), 0);
+
+  await page.emulateMedia({ reducedMotion: 'no-preference' });
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.equal((await runFrame(page, 8000))[0].time, 7, 'motion allowed again: the loop runs');
+  assert.equal(await state(() => window.pendingFrames()), 1);
+  await page.close();
+});
+
+test('a lost context stops the loop; the restored context draws the field again', async () => {
+  const { page, state, errors } = await openPage({ width: 120, height: 90 });
+  const probe = probeGrid(120, 90);
+  await page.evaluate((grid) => { window.probe = grid; window.startAt(1000, {}); }, probe);
+  await runFrame(page, 2000);
+
+  await page.evaluate(() => {
+    window.loseContext = document.querySelector('#plasmaBg canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.loseContext.loseContext();
+  });
+  await waitFor(page, () => window.contextEvents.includes('lost'));
+  assert.equal(await state(() => window.pendingFrames()), 0, 'the pending frame is cancelled');
+
+  await page.evaluate(() => window.loseContext.restoreContext());
+  await waitFor(page, () => window.contextEvents.includes('restored'));
+  assert.equal(await state(() => window.pendingFrames()), 1, 'restoring restarts the loop');
+  const draws = await runFrame(page, 3500);
+  assert.equal(draws.length, 1);
+  assertMatchesReference(draws[0], probe, { ...PAGE_UNIFORMS, iResolution: [120, 90], iTime: 2.5 }, 'after restore');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('without WebGL 2 no canvas is added', async () => {
+  const webgl1Only = await launchChromium(['--disable-webgl2']);
+  try {
+    const { page, errors } = await openPlasmaPage(webgl1Only, pageUrl, { width: 120, height: 90 });
+    const contexts = await page.evaluate(() => ['webgl2', 'webgl'].map((kind) => !!document.createElement('canvas').getContext(kind)));
+    assert.deepEqual(contexts, [false, true], 'the browser offers only WebGL 1');
+    assert.equal(await page.evaluate(() => window.startAt(1000, {})), null);
+    assert.equal(await page.evaluate(() => document.getElementById('plasmaBg').childElementCount), 0);
+    assert.equal(await page.evaluate(() => window.pendingFrames()), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await webgl1Only.close();
+  }
+});
