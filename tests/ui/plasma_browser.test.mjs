@@ -179,6 +179,23 @@ test('a lost context stops the loop; the restored context draws the field again'
   await page.close();
 });
 
+test('a shader that does not compile is reported with its log and nothing is drawn', async () => {
+  const { page, errors, state } = await openPage({ width: 120, height: 90 });
+  await page.evaluate(() => {
+    // A real compiler error: the fragment source gets a stray statement before it is compiled.
+    const shaderSource = WebGL2RenderingContext.prototype.shaderSource;
+    WebGL2RenderingContext.prototype.shaderSource = function (shader, source) {
+      shaderSource.call(this, shader, source.includes('fragColor') ? `${source}\nnot glsl;` : source);
+    };
+    window.startAt(1000, {});
+  });
+  assert.deepEqual(await runFrame(page, 2000), []);
+  assert.equal(await state(() => window.pendingFrames()), 0);
+  assert.equal(errors.length, 1, errors.join('\n'));
+  assert.match(errors[0], /fragment shader failed to compile:\n.*ERROR/s);
+  await page.close();
+});
+
 test('without WebGL 2 no canvas is added', async () => {
   const webgl1Only = await launchChromium(['--disable-webgl2']);
   try {
