@@ -1,0 +1,30 @@
+#include "commands/find_main_executable.h"
+
+#include <system_error>
+
+namespace quenlark::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> executable_in(const fs::path& dir) {
+    fs::path candidate = dir / kMainExecutableName;
+    std::error_code error;
+    if (fs::exists(candidate, error)) return candidate;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> find_main_executable(const fs::path& dir) {
+    if (auto found = executable_in(dir)) return found;
+    std::error_code error;
+    fs::directory_iterator entry(dir, error);
+    // An entry that cannot be read ends the listing; nothing further can be trusted.
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        if (auto found = executable_in(entry->path())) return found;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quenlark::commands

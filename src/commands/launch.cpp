@@ -1,0 +1,16 @@
+#include "commands/launch.h"
+
+#include "commands/find_main_executable.h"
+#include "platform/process.h"
+
+namespace quenlark::commands {
+
+Result<void> launch_app(const std::string& install_path) {
+    auto executable = find_main_executable(install_path);
+    if (!executable) return Error{"Cannot find quenlark-desktop.exe in " + install_path};
+    auto started = platform::spawn_detached(*executable);
+    if (!started) return Error{"Failed to launch: " + started.error()};
+    return {};
+}
+
+}  // namespace quenlark::commands

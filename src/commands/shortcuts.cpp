@@ -1,0 +1,39 @@
+#include "commands/shortcuts.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "commands/find_main_executable.h"
+#include "commands/shortcut_quoting.h"
+
+namespace quenlark::commands {
+namespace {
+
+void write_warnings(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    std::string line = warnings_line(warnings) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+Result<void> create_shortcuts(const std::string& install_path, bool create_desktop,
+                              bool create_start_menu, const ShortcutServices& services) {
+    std::filesystem::path install_dir(install_path);
+    auto executable = find_main_executable(install_dir);
+    if (!executable) return Error{std::string("Cannot find quenlark-desktop.exe in ") + install_path};
+    auto work_dir = executable->has_parent_path() ? executable->parent_path() : install_dir;
+
+    std::vector<std::string> warnings;
+    for (auto [wanted, location] : {std::pair{create_desktop, "desktop"},
+                                    std::pair{create_start_menu, "startmenu"}}) {
+        if (!wanted) continue;
+        auto made = create_shortcut(*executable, work_dir, location, services);
+        if (!made) warnings.push_back(made.error());
+    }
+    write_warnings(warnings);
+    return {};
+}
+
+}  // namespace quenlark::commands
