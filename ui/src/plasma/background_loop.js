@@ -1,0 +1,127 @@
+// The life of a running background: the frame loop, the size of the drawing buffer, and the
+// stops while hidden or while the context is lost. States: running (a frame request is
+// pending), still because hidden, still because lost; with reduced motion only single frames
+// are requested, each drawing the same image at time 0.
+
+import { plasmaSettings } from './settings.js';
+import { shaderTime } from './timing.js';
+import { cappedPixelRatio, drawingBufferSize } from './drawing_buffer.js';
+import { createPlasmaRenderer } from './renderer.js';
+
+const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
+
+export class BackgroundLoop {
+  #container;
+  #canvas;
+  #gl;
+  #settings;
+  #t0;
+  #pixelRatio;
+  #uniforms;
+  #motionQuery;
+  #animating;
+  #renderer;
+  #lost;
+  #visible;
+  #frameRequest;
+  #onFrame;
+
+  constructor(container, canvas, gl, options) {
+    this.#container = container;
+    this.#canvas = canvas;
+    this.#gl = gl;
+    this.#settings = plasmaSettings(options);
+    this.#t0 = performance.now();
+    this.#pixelRatio = cappedPixelRatio(window.devicePixelRatio);
+    this.#uniforms = { ...this.#settings.uniforms, iResolution: [1, 1] };
+    this.#motionQuery = window.matchMedia?.(REDUCED_MOTION) ?? null;
+    this.#animating = !this.#motionQuery?.matches;
+    this.#renderer = createPlasmaRenderer(gl, this.#uniforms);
+    this.#lost = false;
+    this.#visible = true;
+    this.#frameRequest = 0;
+    this.#onFrame = (timestamp) => this.drawFrame(timestamp);
+  }
+
+  start() {
+    this.listen();
+    this.resize();
+    new ResizeObserver(() => this.resize()).observe(this.#container);
+    new IntersectionObserver((entries) => this.onVisibility(entries), { threshold: 0 }).observe(this.#container);
+    this.requestFrame();
+  }
+
+  listen() {
+    this.#canvas.addEventListener('webglcontextlost', (event) => this.onContextLost(event));
+    this.#canvas.addEventListener('webglcontextrestored', () => this.onContextRestored());
+    this.#motionQuery?.addEventListener?.('change', (query) => this.onMotionPreference(query));
+    if (this.#settings.mouseInteractive) {
+      this.#container.addEventListener('pointermove', (event) => this.onPointerMove(event));
+    }
+  }
+
+  drawFrame(timestamp) {
+    this.#frameRequest = 0;
+    if (this.#lost || !this.#visible || !this.#renderer) return;
+    const seconds = this.#animating ? (timestamp - this.#t0) * 0.001 : 0;
+    this.#renderer.draw(shaderTime(seconds, this.#settings.pingpong));
+    if (this.#animating) this.#frameRequest = requestAnimationFrame(this.#onFrame);
+  }
+
+  requestFrame() {
+    if (this.#lost || !this.#visible) return;
+    cancelAnimationFrame(this.#frameRequest);
+    this.#frameRequest = requestAnimationFrame(this.#onFrame);
+  }
+
+  setUniform(name, value) {
+    this.#uniforms[name] = value;
+    this.#renderer?.set(name, value);
+  }
+
+  resize() {
+    const box = this.#container.getBoundingClientRect();
+    const size = drawingBufferSize(box.width, box.height, this.#pixelRatio);
+    const canvas = this.#canvas;
+    const changed = canvas.width !== size.width || canvas.height !== size.height;
+    if (changed) {
+      canvas.width = size.width;
+      canvas.height = size.height;
+    }
+    this.setUniform('iResolution', [this.#gl.drawingBufferWidth, this.#gl.drawingBufferHeight]);
+    // A new size clears the canvas; a running loop repaints on its next frame anyway.
+    if (changed && !this.#animating) this.requestFrame();
+  }
+
+  onVisibility(entries) {
+    const wasVisible = this.#visible;
+    this.#visible = entries[entries.length - 1].isIntersecting;
+    if (this.#visible && !wasVisible) this.requestFrame();
+  }
+
+  onContextLost(event) {
+    event.preventDefault(); // lets the browser restore the context
+    this.#lost = true;
+    cancelAnimationFrame(this.#frameRequest);
+    this.#frameRequest = 0;
+    this.#renderer = null;
+  }
+
+  onContextRestored() {
+    this.#lost = false;
+    // The old program, buffer and vertex array died with the old context.
+    this.#renderer = createPlasmaRenderer(this.#gl, this.#uniforms);
+    this.resize();
+    this.requestFrame();
+  }
+
+  onMotionPreference(query) {
+    this.#animating = !query.matches;
+    this.requestFrame();
+  }
+
+  onPointerMove(event) {
+    const box = this.#container.getBoundingClientRect();
+    this.setUniform('uMouse', [event.clientX - box.left, event.clientY - box.top]);
+  }
+}
