@@ -1,0 +1,111 @@
+#include "install/extraction.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "install/install_app.h"
+#include "install/zip/enclosed_name.h"
+#include "install/zip/zip_archive.h"
+#include "platform/file_io.h"
+#include "platform/file_mode.h"
+
+namespace quenlark::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t copy_buffer_size = 256 * 1024;
+
+Error with_prefix(const char* prefix, const std::string& cause) {
+    return Error{std::string(prefix) + cause};
+}
+
+Result<void> make_directories(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) return with_prefix("Mkdir error: ", error.message());
+    return {};
+}
+
+Result<void> copy_entry_data(zip::ZipArchive& archive, const zip::ZipEntry& entry,
+                             platform::OutputFile& out, std::vector<std::byte>& buffer) {
+    auto reader = archive.read(entry);
+    if (!reader) return Error{reader.error()};
+    for (;;) {
+        auto count = reader->read(buffer);
+        if (!count) return Error{count.error()};
+        if (*count == 0) return {};
+        auto written = out.write_all(std::span(buffer).first(*count));
+        if (!written) return written;
+    }
+}
+
+Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& entry,
+                              const fs::path& path, std::vector<std::byte>& buffer) {
+    auto parent = make_directories(path.parent_path());
+    if (!parent) return parent;
+    auto out = platform::OutputFile::create(path);
+    if (!out) return with_prefix("File create error: ", out.error());
+    auto copied = copy_entry_data(archive, entry, *out, buffer);
+    if (!copied) return with_prefix("Extract error: ", copied.error());
+    auto closed = out->close();
+    if (!closed) return with_prefix("Extract error: ", closed.error());
+    // Programs built on Unix keep the right to run; no other mode comes from the archive.
+    if (unsigned bits = entry.unix_execute_bits()) {
+        auto marked = platform::add_execute_bits(path, bits);
+        if (!marked) return with_prefix("Extract error: ", marked.error());
+    }
+    return {};
+}
+
+Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir) {
+    auto file = platform::InputFile::open(archive_path);
+    if (!file) return with_prefix("Failed to open zip: ", file.error());
+    auto archive = zip::ZipArchive::open(std::move(*file));
+    if (!archive) return with_prefix("Failed to read zip: ", archive.error());
+    std::vector<std::byte> buffer(copy_buffer_size);
+    for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {
+        auto entry = archive->entry(index);
+        if (!entry) return with_prefix("Zip entry error: ", entry.error());
+        auto name = zip::enclosed_name(entry->name);
+        if (!name) continue;
+        fs::path path = install_dir / *name;
+        auto written = entry->is_directory() ? make_directories(path)
+                                             : write_file_entry(*archive, *entry, path, buffer);
+        if (!written) return written;
+    }
+    return {};
+}
+
+// The directory itself first, then its immediate entries in the order the OS lists them.
+Result<fs::path> locate_executable(const fs::path& install_dir) {
+    fs::path direct = install_dir / executable_name;
+    std::error_code error;
+    if (fs::exists(direct, error)) return direct;
+    fs::directory_iterator listing(install_dir, error);
+    if (error) return with_prefix("Read dir error: ", error.message());
+    for (; listing != fs::directory_iterator(); listing.increment(error)) {
+        fs::path candidate = listing->path() / executable_name;
+        std::error_code unreadable;
+        if (fs::exists(candidate, unreadable)) return candidate;
+    }
+    return Error{std::string(executable_name) + " not found after extraction"};
+}
+
+}  // namespace
+
+Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir) {
+    auto extracted = extract_entries(archive, install_dir);
+    if (!extracted) return Error{extracted.error()};
+    std::error_code ignored;
+    fs::remove(archive, ignored);
+    auto executable = locate_executable(install_dir);
+    if (!executable) return executable;
+    // The archive format of the deployment may not carry execute rights at all.
+    (void)platform::make_executable(*executable);
+    return executable;
+}
+
+}  // namespace quenlark::install

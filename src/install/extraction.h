@@ -1,0 +1,20 @@
+#pragma once
+// The extraction step of an installation: unpack the downloaded archive into the install
+// directory, delete the archive, and locate the application executable.
+
+#include <filesystem>
+
+#include "platform/result.h"
+
+namespace quenlark::install {
+
+// Every acceptable entry is written below `install_dir` (names that could reach outside it
+// are skipped silently); the archive is deleted after a complete extraction. Gives the path
+// of the executable, found directly in `install_dir` or in the first of its immediate
+// entries, in listing order, that holds one. The error is the whole message, for example
+// "Zip entry error: " and the cause; on failure the archive and the entries already
+// written stay.
+Result<std::filesystem::path> extract_archive(const std::filesystem::path& archive,
+                                              const std::filesystem::path& install_dir);
+
+}  // namespace quenlark::install

@@ -1,0 +1,86 @@
+#include "install/zip/central_directory.h"
+
+#include <string>
+
+#include "install/zip/byte_order.h"
+#include "install/zip/entry_name.h"
+#include "install/zip/extra_fields.h"
+
+namespace quenlark::zip {
+
+namespace {
+
+constexpr std::uint32_t file_header_signature = 0x02014b50;
+constexpr std::size_t file_header_size = 46;
+// Room for the largest name or extra field (16-bit lengths).
+constexpr std::size_t reader_capacity = 128 * 1024;
+
+ZipEntry parse_fixed_part(std::span<const std::byte> header) {
+    ZipEntry entry;
+    entry.version_made_by = load_u16(header, 4);
+    entry.flags = load_u16(header, 8);
+    entry.method = load_u16(header, 10);
+    entry.crc32 = load_u32(header, 16);
+    entry.compressed_size = load_u32(header, 20);
+    entry.uncompressed_size = load_u32(header, 24);
+    entry.external_attributes = load_u32(header, 38);
+    entry.local_header_offset = load_u32(header, 42);
+    return entry;
+}
+
+}  // namespace
+
+CentralDirectory::CentralDirectory(const platform::InputFile& file,
+                                   const CentralDirectoryLocation& location)
+    : m_location(location),
+      m_reader(file, location.offset, location.offset + location.size, reader_capacity) {}
+
+Result<ZipEntry> CentralDirectory::next() {
+    auto header = m_reader.take(file_header_size);
+    if (!header) return Error{header.error()};
+    if (load_u32(*header, 0) != file_header_signature) {
+        return Error{"damaged central directory (bad file header signature)"};
+    }
+    ZipEntry entry = parse_fixed_part(*header);
+    std::size_t name_length = load_u16(*header, 28);
+    std::size_t extra_length = load_u16(*header, 30);
+    std::size_t comment_length = load_u16(*header, 32);
+
+    auto name = m_reader.take(name_length);
+    if (!name) return Error{name.error()};
+    entry.raw_name.assign(reinterpret_cast<const char*>(name->data()), name->size());
+    auto extra = m_reader.take(extra_length);
+    if (!extra) return Error{extra.error()};
+    auto zip64 = apply_zip64_extra(entry, *extra);
+    if (!zip64) return Error{zip64.error()};
+    entry.name = decode_entry_name(entry.raw_name, entry.flags, *extra);
+    auto skipped = m_reader.skip(comment_length);
+    if (!skipped) return Error{skipped.error()};
+    ++m_next_index;
+    return entry;
+}
+
+Result<void> CentralDirectory::verify() {
+    m_reader.rewind();
+    m_next_index = 0;
+    for (std::uint64_t i = 0; i < m_location.entry_count; ++i) {
+        auto entry = next();
+        if (!entry) return Error{entry.error()};
+    }
+    return {};
+}
+
+Result<ZipEntry> CentralDirectory::entry(std::uint64_t index) {
+    if (index >= m_location.entry_count) return Error{"no entry with this index"};
+    if (index < m_next_index) {
+        m_reader.rewind();
+        m_next_index = 0;
+    }
+    while (m_next_index < index) {
+        auto skipped = next();
+        if (!skipped) return Error{skipped.error()};
+    }
+    return next();
+}
+
+}  // namespace quenlark::zip

@@ -1,0 +1,40 @@
+#pragma once
+// A streaming decompressor for one entry's data. The caller hands in compressed bytes in
+// pieces and drains decompressed bytes through a buffer of its own; no decoder needs the
+// whole entry in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/result.h"
+
+namespace quenlark::zip {
+
+struct DecodeStep {
+    std::size_t consumed = 0;  // bytes taken from the input
+    std::size_t produced = 0;  // bytes written to the output
+    bool finished = false;     // the compressed stream has ended
+};
+
+class Decoder {
+public:
+    virtual ~Decoder() = default;
+    // `last` says that no input follows the given bytes. Errors name the cause as the
+    // decompression library puts it.
+    virtual Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
+                                      std::span<std::byte> output) = 0;
+};
+
+// One per method; each is implemented in its own file.
+std::unique_ptr<Decoder> make_stored_decoder();
+Result<std::unique_ptr<Decoder>> make_deflate_decoder();
+std::unique_ptr<Decoder> make_deflate64_decoder();
+Result<std::unique_ptr<Decoder>> make_bzip2_decoder();
+// The ZIP LZMA stream stops at the entry's uncompressed size or at an end marker.
+std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size);
+Result<std::unique_ptr<Decoder>> make_zstd_decoder();
+Result<std::unique_ptr<Decoder>> make_xz_decoder();
+
+}  // namespace quenlark::zip

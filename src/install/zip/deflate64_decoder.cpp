@@ -1,0 +1,364 @@
+// Method 9, Deflate64 ("enhanced deflating", APPNOTE 4.4.5): Deflate (RFC 1951) with a
+// 64 KiB window, length code 285 carrying 16 extra bits over a base of 3, and distance
+// codes 30 and 31. No packaged library reads it, so it is decoded here.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "install/zip/decoder.h"
+#include "install/zip/huffman_table.h"
+
+namespace quenlark::zip {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 29> length_base = {
+    3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
+constexpr std::array<std::uint8_t, 29> length_extra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                                       4, 4, 4, 4, 5, 5, 5, 5, 16};
+constexpr std::array<std::uint32_t, 32> distance_base = {
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
+    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+    2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::array<std::uint8_t, 32> distance_extra = {0, 0, 0,  0,  1,  1,  2,  2,
+                                                         3, 3, 4,  4,  5,  5,  6,  6,
+                                                         7, 7, 8,  8,  9,  9,  10, 10,
+                                                         11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<std::uint8_t, 19> code_length_order = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr std::size_t window_size = 1u << 16;
+constexpr unsigned end_of_block = 256;
+
+class Deflate64Decoder final : public Decoder {
+public:
+    Deflate64Decoder() : m_window(window_size) {}
+
+    Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
+                              std::span<std::byte> output) override {
+        m_input = input;
+        m_input_pos = 0;
+        m_last = last;
+        m_output = output;
+        m_output_pos = 0;
+        auto ran = run();
+        if (!ran) return Error{ran.error()};
+        return DecodeStep{m_input_pos, m_output_pos, m_state == State::Done};
+    }
+
+private:
+    enum class State {
+        BlockHeader,
+        StoredHeader,
+        StoredCopy,
+        TableSizes,
+        CodeLengthCodes,
+        CodeLengths,
+        Symbols,
+        Distance,
+        Copy,
+        Done
+    };
+    // What a step reports: go on, or stop until the caller brings input or output room.
+    enum class Flow { Continue, Pause };
+
+    Result<void> run() {
+        for (;;) {
+            auto flow = step();
+            if (!flow) return Error{flow.error()};
+            if (*flow == Flow::Pause || m_state == State::Done) return {};
+        }
+    }
+
+    Result<Flow> step() {
+        switch (m_state) {
+            case State::BlockHeader: return block_header();
+            case State::StoredHeader: return stored_header();
+            case State::StoredCopy: return stored_copy();
+            case State::TableSizes: return table_sizes();
+            case State::CodeLengthCodes: return code_length_codes();
+            case State::CodeLengths: return code_lengths();
+            case State::Symbols: return symbols();
+            case State::Distance: return distance();
+            case State::Copy: return copy();
+            case State::Done: return Flow::Pause;
+        }
+        return Flow::Pause;
+    }
+
+    // --- bits, first bit lowest (RFC 1951 3.1.1) ---
+
+    void refill() {
+        while (m_bit_count <= 56 && m_input_pos < m_input.size()) {
+            m_bits |= std::to_integer<std::uint64_t>(m_input[m_input_pos++]) << m_bit_count;
+            m_bit_count += 8;
+        }
+    }
+    // Whether `count` bits are at hand; when they cannot come any more the stream is cut.
+    Result<bool> have(unsigned count) {
+        refill();
+        if (m_bit_count >= count) return true;
+        if (m_last) return Error{"the compressed data ends early"};
+        return false;
+    }
+    unsigned peek(unsigned count) const {
+        return static_cast<unsigned>(m_bits & ((std::uint64_t{1} << count) - 1));
+    }
+    void drop(unsigned count) {
+        m_bits >>= count;
+        m_bit_count -= count;
+    }
+    unsigned take(unsigned count) {
+        unsigned value = peek(count);
+        drop(count);
+        return value;
+    }
+    // A symbol of `table`; length 0 in the result when more bits are needed first.
+    Result<HuffmanSymbol> symbol_of(const HuffmanTable& table) {
+        refill();
+        HuffmanSymbol found = table.decode(m_bits);
+        if (found.length != 0 && found.length <= m_bit_count) return found;
+        if (found.length == 0 && m_bit_count >= HuffmanTable::max_bits) {
+            return Error{"invalid Huffman code"};
+        }
+        if (m_last) return Error{"the compressed data ends early"};
+        return HuffmanSymbol{};
+    }
+
+    // --- output through the window ---
+
+    std::size_t room() const { return m_output.size() - m_output_pos; }
+    void emit(std::uint8_t byte) {
+        m_output[m_output_pos++] = std::byte{byte};
+        m_window[m_window_pos++ & (window_size - 1)] = byte;
+    }
+
+    // --- states ---
+
+    Result<Flow> block_header() {
+        auto ready = have(3);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return Flow::Pause;
+        m_final_block = take(1) == 1;
+        switch (take(2)) {
+            case 0: m_state = State::StoredHeader; break;
+            case 1: use_fixed_codes(); break;
+            case 2: m_state = State::TableSizes; break;
+            default: return Error{"invalid block type"};
+        }
+        return Flow::Continue;
+    }
+
+    Result<Flow> stored_header() {
+        drop(m_bit_count % 8);  // stored blocks start on a byte boundary
+        auto ready = have(32);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return Flow::Pause;
+        unsigned length = take(16);
+        unsigned complement = take(16);
+        if ((length ^ 0xFFFF) != complement) return Error{"invalid stored block lengths"};
+        m_remaining = length;
+        m_state = State::StoredCopy;
+        return Flow::Continue;
+    }
+
+    Result<Flow> stored_copy() {
+        while (m_remaining > 0 && room() > 0 && m_bit_count >= 8) {
+            emit(static_cast<std::uint8_t>(take(8)));
+            --m_remaining;
+        }
+        while (m_remaining > 0 && room() > 0 && m_input_pos < m_input.size()) {
+            emit(std::to_integer<std::uint8_t>(m_input[m_input_pos++]));
+            --m_remaining;
+        }
+        if (m_remaining == 0) return end_block();
+        if (room() == 0) return Flow::Pause;
+        if (m_last) return Error{"the compressed data ends early"};
+        return Flow::Pause;
+    }
+
+    Result<Flow> table_sizes() {
+        auto ready = have(14);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return Flow::Pause;
+        m_literal_count = 257 + take(5);
+        m_distance_count = 1 + take(5);
+        m_code_length_count = 4 + take(4);
+        m_lengths.fill(0);
+        m_index = 0;
+        m_state = State::CodeLengthCodes;
+        return Flow::Continue;
+    }
+
+    Result<Flow> code_length_codes() {
+        while (m_index < m_code_length_count) {
+            auto ready = have(3);
+            if (!ready) return Error{ready.error()};
+            if (!*ready) return Flow::Pause;
+            m_lengths[code_length_order[m_index++]] = static_cast<std::uint8_t>(take(3));
+        }
+        if (!m_code_lengths.build(std::span(m_lengths).first(19))) {
+            return Error{"invalid code length code lengths"};
+        }
+        m_lengths.fill(0);
+        m_index = 0;
+        m_state = State::CodeLengths;
+        return Flow::Continue;
+    }
+
+    Result<Flow> code_lengths() {
+        unsigned total = m_literal_count + m_distance_count;
+        while (m_index < total) {
+            auto found = symbol_of(m_code_lengths);
+            if (!found) return Error{found.error()};
+            if (found->length == 0) return Flow::Pause;
+            auto repeated = code_length_run(found->symbol, found->length, total);
+            if (!repeated) return Error{repeated.error()};
+            if (!*repeated) return Flow::Pause;
+        }
+        return build_block_codes();
+    }
+
+    // One code-length symbol with its repeat count; false when its extra bits are not at
+    // hand yet (nothing is consumed then).
+    Result<bool> code_length_run(unsigned symbol, unsigned length, unsigned total) {
+        if (symbol < 16) {
+            drop(length);
+            m_lengths[m_index++] = static_cast<std::uint8_t>(symbol);
+            return true;
+        }
+        static constexpr unsigned extra_bits[3] = {2, 3, 7};
+        static constexpr unsigned base[3] = {3, 3, 11};
+        unsigned extra = extra_bits[symbol - 16];
+        auto ready = have(length + extra);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return false;
+        if (symbol == 16 && m_index == 0) return Error{"repeated code length without a first"};
+        drop(length);
+        unsigned count = base[symbol - 16] + take(extra);
+        if (m_index + count > total) return Error{"too many code lengths"};
+        std::uint8_t value = symbol == 16 ? m_lengths[m_index - 1] : 0;
+        for (unsigned i = 0; i < count; ++i) m_lengths[m_index++] = value;
+        return true;
+    }
+
+    Result<Flow> build_block_codes() {
+        if (m_lengths[end_of_block] == 0) return Error{"missing end-of-block code"};
+        auto lengths = std::span(m_lengths);
+        if (!m_literals.build(lengths.first(m_literal_count)) ||
+            !m_distances.build(lengths.subspan(m_literal_count, m_distance_count))) {
+            return Error{"invalid literal/length or distance code lengths"};
+        }
+        m_state = State::Symbols;
+        return Flow::Continue;
+    }
+
+    void use_fixed_codes() {
+        std::array<std::uint8_t, 288> literal{};
+        std::fill(literal.begin(), literal.begin() + 144, 8);
+        std::fill(literal.begin() + 144, literal.begin() + 256, 9);
+        std::fill(literal.begin() + 256, literal.begin() + 280, 7);
+        std::fill(literal.begin() + 280, literal.end(), 8);
+        std::array<std::uint8_t, 32> distance{};
+        distance.fill(5);
+        m_literals.build(literal);
+        m_distances.build(distance);
+        m_state = State::Symbols;
+    }
+
+    Result<Flow> symbols() {
+        for (;;) {
+            if (room() == 0) return Flow::Pause;
+            auto found = symbol_of(m_literals);
+            if (!found) return Error{found.error()};
+            if (found->length == 0) return Flow::Pause;
+            if (found->symbol < 256) {
+                drop(found->length);
+                emit(static_cast<std::uint8_t>(found->symbol));
+                continue;
+            }
+            if (found->symbol == end_of_block) {
+                drop(found->length);
+                return end_block();
+            }
+            return length_code(*found);
+        }
+    }
+
+    Result<Flow> length_code(HuffmanSymbol found) {
+        unsigned index = found.symbol - 257;
+        if (index >= length_base.size()) return Error{"invalid literal/length code"};
+        auto ready = have(found.length + length_extra[index]);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return Flow::Pause;
+        drop(found.length);
+        m_remaining = length_base[index] + take(length_extra[index]);
+        m_state = State::Distance;
+        return Flow::Continue;
+    }
+
+    Result<Flow> distance() {
+        auto found = symbol_of(m_distances);
+        if (!found) return Error{found.error()};
+        if (found->length == 0) return Flow::Pause;
+        if (found->symbol >= distance_base.size()) return Error{"invalid distance code"};
+        unsigned extra = distance_extra[found->symbol];
+        auto ready = have(found->length + extra);
+        if (!ready) return Error{ready.error()};
+        if (!*ready) return Flow::Pause;
+        drop(found->length);
+        m_distance = distance_base[found->symbol] + take(extra);
+        if (m_distance > m_window_pos) return Error{"invalid distance too far back"};
+        m_state = State::Copy;
+        return Flow::Continue;
+    }
+
+    Result<Flow> copy() {
+        while (m_remaining > 0 && room() > 0) {
+            emit(m_window[(m_window_pos - m_distance) & (window_size - 1)]);
+            --m_remaining;
+        }
+        if (m_remaining > 0) return Flow::Pause;
+        m_state = State::Symbols;
+        return Flow::Continue;
+    }
+
+    Result<Flow> end_block() {
+        m_state = m_final_block ? State::Done : State::BlockHeader;
+        return Flow::Continue;
+    }
+
+    State m_state = State::BlockHeader;
+    bool m_final_block = false;
+
+    std::span<const std::byte> m_input;
+    std::size_t m_input_pos = 0;
+    bool m_last = false;
+    std::uint64_t m_bits = 0;
+    unsigned m_bit_count = 0;
+
+    std::span<std::byte> m_output;
+    std::size_t m_output_pos = 0;
+    std::vector<std::uint8_t> m_window;
+    std::uint64_t m_window_pos = 0;  // bytes produced so far
+
+    HuffmanTable m_code_lengths;
+    HuffmanTable m_literals;
+    HuffmanTable m_distances;
+    std::array<std::uint8_t, HuffmanTable::max_symbols> m_lengths{};
+    unsigned m_literal_count = 0;
+    unsigned m_distance_count = 0;
+    unsigned m_code_length_count = 0;
+    unsigned m_index = 0;
+    std::uint32_t m_remaining = 0;  // bytes left of a stored block or a match
+    std::uint32_t m_distance = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> make_deflate64_decoder() { return std::make_unique<Deflate64Decoder>(); }
+
+}  // namespace quenlark::zip

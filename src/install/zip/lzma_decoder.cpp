@@ -1,0 +1,85 @@
+// Method 14: a small ZIP header (APPNOTE 5.8.8: version, properties size, properties) in
+// front of a raw LZMA stream.
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "install/zip/byte_order.h"
+#include "install/zip/liblzma_stream.h"
+
+namespace quenlark::zip {
+
+namespace {
+
+constexpr std::size_t header_size = 4;
+constexpr std::size_t properties_size = 5;
+
+class LzmaDecoder final : public Decoder {
+public:
+    explicit LzmaDecoder(std::uint64_t uncompressed_size) : m_size(uncompressed_size) {}
+
+    Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
+                              std::span<std::byte> output) override {
+        std::size_t taken = 0;
+        if (!m_started) {
+            taken = collect_header(input);
+            if (m_header_length < m_header.size()) {
+                if (last) return Error{"the LZMA header is cut short"};
+                return DecodeStep{taken, 0, false};
+            }
+            auto started = start();
+            if (!started) return Error{started.error()};
+        }
+        auto step = m_stream.code(input.subspan(taken), last, output);
+        if (!step) return step;
+        step->consumed += taken;
+        return step;
+    }
+
+private:
+    std::size_t collect_header(std::span<const std::byte> input) {
+        std::size_t count = std::min(input.size(), m_header.size() - m_header_length);
+        std::memcpy(m_header.data() + m_header_length, input.data(), count);
+        m_header_length += count;
+        return count;
+    }
+
+    // The stream stops at the entry's size; an end marker after it is accepted too, since
+    // writers do not all set the flag that announces one.
+    Result<void> start() {
+        if (load_u16(m_header, 2) != properties_size) {
+            return Error{"unsupported LZMA properties size"};
+        }
+        lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+        auto properties = std::span(m_header).subspan(header_size, properties_size);
+        lzma_ret status = lzma_properties_decode(
+            &filters[0], nullptr, reinterpret_cast<const std::uint8_t*>(properties.data()),
+            properties.size());
+        if (status != LZMA_OK) return Error{lzma_error_text(status)};
+        auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+        filters[0].id = LZMA_FILTER_LZMA1EXT;
+        options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+        lzma_set_ext_size(*options, m_size);
+        status = lzma_raw_decoder(m_stream.get(), filters);
+        std::free(options);
+        if (status != LZMA_OK) return Error{lzma_error_text(status)};
+        m_started = true;
+        return {};
+    }
+
+    std::uint64_t m_size;
+    std::array<std::byte, header_size + properties_size> m_header{};
+    std::size_t m_header_length = 0;
+    bool m_started = false;
+    LiblzmaStream m_stream;
+};
+
+}  // namespace
+
+std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size) {
+    return std::make_unique<LzmaDecoder>(uncompressed_size);
+}
+
+}  // namespace quenlark::zip

@@ -1,0 +1,43 @@
+#pragma once
+// A ZIP archive read from a seekable file (APPNOTE 6.3.10): entries in central-directory
+// order, each checked against its local header and read as a verified stream.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "install/zip/central_directory.h"
+#include "install/zip/entry_reader.h"
+#include "install/zip/zip_entry.h"
+#include "platform/file_io.h"
+#include "platform/result.h"
+
+namespace quenlark::zip {
+
+class ZipArchive {
+public:
+    // Reads the end records and checks every central-directory record. The error is the
+    // cause: why the file is not a readable archive.
+    static Result<ZipArchive> open(platform::InputFile file);
+
+    std::uint64_t entry_count() const { return m_directory->entry_count(); }
+
+    // The entry at `index` (0 to count - 1), with its local header checked. Fails with the
+    // cause for a damaged header, an unsupported method or an encrypted entry.
+    Result<ZipEntry> entry(std::uint64_t index);
+
+    // The entry's decompressed data. One reader at a time: they share one input buffer.
+    Result<EntryReader> read(const ZipEntry& entry);
+
+private:
+    ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,
+               std::unique_ptr<CentralDirectory> directory);
+
+    std::unique_ptr<platform::InputFile> m_file;
+    std::uint64_t m_size;
+    std::unique_ptr<CentralDirectory> m_directory;
+    std::vector<std::byte> m_input_buffer;
+};
+
+}  // namespace quenlark::zip
