@@ -39,9 +39,8 @@ TEST(DrivesCommand, AnswersTheDriveArrayWhateverTheArguments) {
     for (const char* args : {"{}", R"({"extra":1,"driveLetter":"Z:"})"}) {
         Result<Json> result = command.run(Json::parse(args), events);
         ASSERT_TRUE(result.ok()) << result.error();
-        EXPECT_EQ(result->dump(),
-                  R"([{"letter":"C:","label":"Local Disk","free_bytes":0},)"
-                  R"({"letter":"E:","label":"Stick  ","free_bytes":1234}])")
+        EXPECT_EQ(result->dump(), R"([{"letter":"C:","label":"Local Disk","free_bytes":0},)"
+                                  R"({"letter":"E:","label":"Stick  ","free_bytes":1234}])")
             << args;
     }
 }

@@ -78,7 +78,9 @@ std::vector<Drive> many_scratch_drives(int count) {
 }
 
 const std::vector<AssignmentCase> k_assignment_cases = {
-    {"home only on a desktop", read_fixture("desktop.txt"), {"/boot/efi", "/"},
+    {"home only on a desktop",
+     read_fixture("desktop.txt"),
+     {"/boot/efi", "/"},
      {{'C', "/home/ann"}}},
     {"home, data disk and USB stick in mount order",
      "26 1 8:2 / / rw - ext4 /dev/sda2 rw\n"

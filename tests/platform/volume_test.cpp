@@ -21,11 +21,11 @@ TEST(VolumeLabel, DecodesUdevNames) {
         const char* label;
     } cases[] = {
         {"DATA", "DATA"},
-        {"USB\\x20STICK\\x20\\x20", "USB STICK  "},  // trailing spaces stay
+        {"USB\\x20STICK\\x20\\x20", "USB STICK  "},       // trailing spaces stay
         {"\\x3cb\\x3e\\x26amp\\x3b\\x22", "<b>&amp;\""},  // markup passes through as text
         {"a\\x2fb\\x5cc", "a/b\\c"},
         {"\xe6\x95\xb0\xe6\x8d\xae", "\xe6\x95\xb0\xe6\x8d\xae"},
-        {"bad\\xZZ\\x4", "bad\\xZZ\\x4"},  // not an escape
+        {"bad\\xZZ\\x4", "bad\\xZZ\\x4"},                // not an escape
         {"\\xff\\xfeok", "\xef\xbf\xbd\xef\xbf\xbdok"},  // undecodable bytes
     };
     for (const Case& c : cases) EXPECT_EQ(decode_udev_name(c.name), c.label) << c.name;

@@ -9,10 +9,10 @@ namespace {
 
 // Kernel interfaces and helpers rather than storage, wherever they are mounted.
 constexpr std::array<std::string_view, 22> k_virtual_types = {
-    "proc",      "sysfs",     "cgroup",      "cgroup2",    "devtmpfs", "devpts",
-    "securityfs", "debugfs",  "tracefs",     "pstore",     "bpf",      "mqueue",
-    "hugetlbfs", "fusectl",   "configfs",    "autofs",     "binfmt_misc", "efivarfs",
-    "nsfs",      "rpc_pipefs", "selinuxfs",  "nfsd",
+    "proc",       "sysfs",      "cgroup",    "cgroup2", "devtmpfs",    "devpts",
+    "securityfs", "debugfs",    "tracefs",   "pstore",  "bpf",         "mqueue",
+    "hugetlbfs",  "fusectl",    "configfs",  "autofs",  "binfmt_misc", "efivarfs",
+    "nsfs",       "rpc_pipefs", "selinuxfs", "nfsd",
 };
 
 // Memory file systems often carry a /dev path as their source name ("/dev/shm"), so they
@@ -32,8 +32,9 @@ bool is_strictly_inside(std::string_view path, std::string_view folder) {
 }
 
 bool is_under_media_folder(std::string_view mount_point) {
-    return std::any_of(k_media_folders.begin(), k_media_folders.end(),
-                       [&](std::string_view folder) { return is_strictly_inside(mount_point, folder); });
+    return std::any_of(
+        k_media_folders.begin(), k_media_folders.end(),
+        [&](std::string_view folder) { return is_strictly_inside(mount_point, folder); });
 }
 
 bool has_option(std::string_view options, std::string_view wanted) {
@@ -60,10 +61,9 @@ bool is_drive_candidate(const MountEntry& entry) {
 
 // A mount point mounted over again later shows only the later file system.
 bool is_covered(const std::vector<MountEntry>& entries, std::size_t index) {
-    return std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, entries.end(),
-                       [&](const MountEntry& later) {
-                           return later.mount_point == entries[index].mount_point;
-                       });
+    return std::any_of(
+        entries.begin() + static_cast<std::ptrdiff_t>(index) + 1, entries.end(),
+        [&](const MountEntry& later) { return later.mount_point == entries[index].mount_point; });
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace quenlark::platform {
 using MountPointProbe = std::function<bool(const std::filesystem::path&)>;
 
 struct DriveSources {
-    std::filesystem::path home;          // empty: no C:
+    std::filesystem::path home;           // empty: no C:
     std::optional<DeviceId> home_device;  // its file system is already C:
     std::string_view mountinfo;
     MountPointProbe usable;

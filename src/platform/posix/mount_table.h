@@ -16,7 +16,7 @@ struct DeviceId {
 
 struct MountEntry {
     DeviceId device;
-    std::string root;           // the directory of the file system that is mounted
+    std::string root;  // the directory of the file system that is mounted
     std::string mount_point;
     std::string mount_options;  // per mount, such as "rw,relatime"
     std::string fs_type;
