@@ -1,7 +1,6 @@
 #include "lib/command_table.h"
 
 #include "lib/drives_command.h"
-#include "lib/install_command.h"
 #include "lib/launch_command.h"
 #include "lib/shortcuts_command.h"
 
@@ -10,7 +9,6 @@ namespace quenlark {
 shell::CommandTable application_commands() {
     shell::CommandTable table;
     table.push_back(drives_command());
-    table.push_back(install_command());
     table.push_back(shortcuts_command());
     table.push_back(launch_command());
     return table;
