@@ -3,7 +3,7 @@
 // work when the characters and source fonts are unchanged since the last run.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -64,7 +64,8 @@ function build() {
   if (outputs.every(existsSync) && existsSync(stampFile) && readFileSync(stampFile, 'utf8') === stamp) return;
 
   mkdirSync(outDir, { recursive: true });
-  const charactersFile = join(outDir, 'characters.txt');
+  // Per process, like the partial outputs below: builds may run side by side.
+  const charactersFile = join(outDir, `characters.${process.pid}.txt`);
   writeFileSync(charactersFile, characters);
   const python = pythonWithFontTools();
   for (const { source, output } of faces) {
@@ -75,6 +76,7 @@ function build() {
     });
     renameSync(partial, join(outDir, output));
   }
+  rmSync(charactersFile);
   writeFileSync(stampFile, stamp);
   console.log(`CJK subset: ${[...characters].length} characters`);
 }
