@@ -71,10 +71,10 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     if (free && *free < required_free_bytes)
         return InstallResult::failed(not_enough_space_message(*free));
 
-    DownloadStep download = services.download(request.language, archive, progress);
-    if (download.outcome == DownloadStep::Outcome::SoftFailure)
+    DownloadOutcome download = services.download(request.language, archive, progress);
+    if (download.outcome == DownloadOutcome::Outcome::SoftFailure)
         return InstallResult::failed(download.message);
-    if (download.outcome == DownloadStep::Outcome::HardFailure) return fail(download.message);
+    if (download.outcome == DownloadOutcome::Outcome::HardFailure) return fail(download.message);
 
     auto executable = services.extract(archive, *install_dir);
     if (!executable) return Error{executable.error()};

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/download.h"
 #include "install/install_result.h"
 #include "platform/result.h"
 
@@ -21,14 +22,6 @@ inline constexpr std::uint64_t required_free_bytes = 100ull * 1024 * 1024;
 
 using ProgressFn = std::function<void(int percent)>;
 
-// How the download step ended: complete, or a failure that resolves the call (soft) or
-// rejects it (hard).
-struct DownloadStep {
-    enum class Outcome { Complete, SoftFailure, HardFailure };
-    Outcome outcome = Outcome::Complete;
-    std::string message;
-};
-
 // What an installation needs from the machine. The real one is in machine_services.h;
 // tests replace single pieces.
 class InstallServices {
@@ -39,8 +32,8 @@ public:
     virtual void stop_running_copy() = 0;
     // Bytes available to the user on the file system of `path`; none when the query fails.
     virtual std::optional<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
-    virtual DownloadStep download(const std::string& language, const std::filesystem::path& archive,
-                                  const ProgressFn& progress) = 0;
+    virtual DownloadOutcome download(const std::string& language, const std::filesystem::path& archive,
+                                      const ProgressFn& progress) = 0;
     // Unpacks the archive into the directory, deletes the archive and gives the path of the
     // executable; the error is the whole message.
     virtual Result<std::filesystem::path> extract(const std::filesystem::path& archive,

@@ -1,6 +1,7 @@
 #include "lib/command_table.h"
 
 #include "lib/drives_command.h"
+#include "lib/install_command.h"
 #include "lib/launch_command.h"
 #include "lib/shortcuts_command.h"
 
@@ -9,6 +10,7 @@ namespace quenlark {
 shell::CommandTable application_commands() {
     shell::CommandTable table;
     table.push_back(drives_command());
+    table.push_back(install_command());
     table.push_back(shortcuts_command());
     table.push_back(launch_command());
     return table;

@@ -43,10 +43,10 @@ public:
         space_queried_at = path;
         return free;
     }
-    DownloadStep download(const std::string& language, const fs::path& archive,
+    DownloadOutcome download(const std::string& language, const fs::path& archive,
                           const ProgressFn& progress) override {
         downloaded_language = language;
-        if (download_result.outcome == DownloadStep::Outcome::Complete) {
+        if (download_result.outcome == DownloadOutcome::Outcome::Complete) {
             write_file(archive, "archive bytes");
             progress(100);
         }
@@ -63,7 +63,7 @@ public:
     std::optional<std::uint64_t> free = 500ull << 20;
     fs::path space_queried_at;
     std::string downloaded_language;
-    DownloadStep download_result;
+    DownloadOutcome download_result;
     std::string extract_error;
 
 private:
@@ -131,10 +131,10 @@ TEST_F(InstallAppTest, FreeSpaceBoundary) {
 }
 
 TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
-    using Outcome = DownloadStep::Outcome;
+    using Outcome = DownloadOutcome::Outcome;
     struct Case {
         const char* name;
-        DownloadStep download;
+        DownloadOutcome download;
         std::string extract_error;
         bool rejected;
         std::string message;

@@ -1,0 +1,38 @@
+#include "install/machine_services.h"
+
+#include "install/extraction.h"
+#include "platform/running_copies.h"
+#include "platform/volume.h"
+
+namespace quenlark::install {
+
+MachineServices::MachineServices(platform::DriveTable drives, DownloadRequest download_settings)
+    : m_drives(std::move(drives)), m_download_settings(std::move(download_settings)) {}
+
+std::optional<std::filesystem::path> MachineServices::drive_root(std::string_view letter) {
+    return m_drives.root(letter);
+}
+
+void MachineServices::stop_running_copy() { platform::stop_processes_named(executable_name); }
+
+std::optional<std::uint64_t> MachineServices::free_space(const std::filesystem::path& path) {
+    auto free = platform::free_bytes(path);
+    if (!free) return std::nullopt;
+    return *free;
+}
+
+DownloadOutcome MachineServices::download(const std::string& language,
+                                          const std::filesystem::path& archive,
+                                          const ProgressFn& progress) {
+    DownloadRequest request = m_download_settings;
+    request.language = language;
+    request.archive_path = archive;
+    return download_archive(request, progress);
+}
+
+Result<std::filesystem::path> MachineServices::extract(const std::filesystem::path& archive,
+                                                       const std::filesystem::path& install_dir) {
+    return extract_archive(archive, install_dir);
+}
+
+}  // namespace quenlark::install
