@@ -16,24 +16,33 @@ std::string desktop_string_value(std::string_view text) {
     std::string value;
     for (char c : text) {
         switch (c) {
-            case '\\': value += "\\\\"; break;
-            case '\n': value += "\\n"; break;
-            case '\t': value += "\\t"; break;
-            case '\r': value += "\\r"; break;
-            case ' ': value += value.empty() ? "\\s" : " "; break;
-            default: value += c;
+            case '\\':
+                value += "\\\\";
+                break;
+            case '\n':
+                value += "\\n";
+                break;
+            case '\t':
+                value += "\\t";
+                break;
+            case '\r':
+                value += "\\r";
+                break;
+            case ' ':
+                value += value.empty() ? "\\s" : " ";
+                break;
+            default:
+                value += c;
         }
     }
     return value;
 }
 
 std::string desktop_entry_text(std::string_view program, std::string_view work_dir) {
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=Quenlark\n"
-           "Exec=" + desktop_string_value(desktop_exec_argument(program)) + "\n"
-           "Path=" + desktop_string_value(work_dir) + "\n"
-           "Terminal=false\n";
+    std::string text = "[Desktop Entry]\nType=Application\nName=Quenlark\n";
+    text += "Exec=" + desktop_string_value(desktop_exec_argument(program)) + "\n";
+    text += "Path=" + desktop_string_value(work_dir) + "\n";
+    return text + "Terminal=false\n";
 }
 
 }  // namespace quenlark::commands

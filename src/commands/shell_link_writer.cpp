@@ -102,7 +102,7 @@ std::string ShellLink::header() const {
     put_u32(out, static_cast<std::uint32_t>(m_attributes.size));
     put_u32(out, 0);  // icon index
     put_u32(out, kShowNormal);
-    put_u16(out, 0);  // hot key
+    put_u16(out, 0);       // hot key
     out.append(10, '\0');  // reserved
     return out;
 }
@@ -120,7 +120,8 @@ std::string ShellLink::link_info() const {
     auto base_offset = static_cast<std::uint32_t>(volume_offset + volume.size());
     auto suffix_offset = static_cast<std::uint32_t>(base_offset + base_path.size());
     std::uint32_t base_unicode_offset = suffix_offset + 1;
-    auto suffix_unicode_offset = static_cast<std::uint32_t>(base_unicode_offset + base_path_unicode.size());
+    auto suffix_unicode_offset =
+        static_cast<std::uint32_t>(base_unicode_offset + base_path_unicode.size());
     std::uint32_t size = unicode ? suffix_unicode_offset + 2 : suffix_offset + 1;
 
     std::string out;

@@ -20,7 +20,9 @@ public:
     // probe's cause when the target's attributes cannot be read.
     static Result<ShellLink> for_target(std::string target, const AttributeProbe& probe);
 
-    void set_working_directory(std::string directory) { m_working_directory = std::move(directory); }
+    void set_working_directory(std::string directory) {
+        m_working_directory = std::move(directory);
+    }
 
     // The file's bytes.
     std::string encode() const;

@@ -7,11 +7,13 @@
 #include "commands/shortcut_text.h"
 #include "platform/private_file.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_text;
 
 constexpr const char* kScriptFileName = "quenlark_create_shortcut.vbs";
 

@@ -28,7 +28,7 @@ bool try_built_in_writer(const ShortcutFiles& files, const BuiltInWriter& writer
 Result<bool> try_powershell(const ShortcutFiles& files, const LogLine& log);
 
 // `temp_dir` is the private temporary directory, or why it is not available.
-Result<bool> try_vbscript(const ShortcutFiles& files,
-                          const Result<std::filesystem::path>& temp_dir, const LogLine& log);
+Result<bool> try_vbscript(const ShortcutFiles& files, const Result<std::filesystem::path>& temp_dir,
+                          const LogLine& log);
 
 }  // namespace quenlark::commands

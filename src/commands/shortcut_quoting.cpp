@@ -16,11 +16,20 @@ std::size_t typographic_quote_length(std::string_view text, std::size_t at) {
 
 void append_control_escape(std::string& out, std::uint32_t code) {
     switch (code) {
-        case '\t': out += "\\t"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case 0: out += "\\0"; return;
-        default: break;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case 0:
+            out += "\\0";
+            return;
+        default:
+            break;
     }
     std::array<char, 16> buffer;
     std::snprintf(buffer.data(), buffer.size(), "\\u{%x}", static_cast<unsigned>(code));

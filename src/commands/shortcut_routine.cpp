@@ -5,18 +5,21 @@
 
 #include "commands/shortcut_locations.h"
 #include "commands/shortcut_methods.h"
-#include "commands/shortcut_text.h"
 #include "platform/temp_dir.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_text;
 
 Result<void> make_folder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return Error{"Failed to create shortcut dir '" + path_text(folder) + "': " + error.message()};
+    if (error)
+        return Error{"Failed to create shortcut dir '" + path_text(folder) +
+                     "': " + error.message()};
     return {};
 }
 
@@ -69,7 +72,8 @@ Result<void> create_shortcut(const fs::path& executable, const fs::path& work_di
     log("ALL METHODS FAILED for this shortcut");
     log("Log file saved to: " + path_text(log_path));
     return Error{"Shortcut creation failed for '" + path_text(files.link) + "' (tried " +
-                 services.writer.name + " + PowerShell + VBScript). See log: " + path_text(log_path)};
+                 services.writer.name +
+                 " + PowerShell + VBScript). See log: " + path_text(log_path)};
 }
 
 }  // namespace quenlark::commands

@@ -15,12 +15,17 @@ std::string powershell_command(const ShortcutTexts& texts) {
 
 std::string vbscript_text(const ShortcutTexts& texts) {
     std::string executable = vbscript_quoted(texts.executable);
-    return "Set ws = CreateObject(\"WScript.Shell\")\n"
-           "Set sc = ws.CreateShortcut(\"" + vbscript_quoted(texts.link) + "\")\n"
-           "sc.TargetPath = \"" + executable + "\"\n"
-           "sc.WorkingDirectory = \"" + vbscript_quoted(texts.work_dir) + "\"\n"
-           "sc.IconLocation = \"" + executable + "\"\n"
-           "sc.Save";
+    const std::string lines[] = {
+        R"(Set ws = CreateObject("WScript.Shell"))",
+        R"(Set sc = ws.CreateShortcut(")" + vbscript_quoted(texts.link) + R"("))",
+        R"(sc.TargetPath = ")" + executable + R"(")",
+        R"(sc.WorkingDirectory = ")" + vbscript_quoted(texts.work_dir) + R"(")",
+        R"(sc.IconLocation = ")" + executable + R"(")",
+        "sc.Save",
+    };
+    std::string text;
+    for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 }  // namespace quenlark::commands

@@ -1,43 +1,9 @@
 #include "commands/shortcut_text.h"
 
-#include <array>
-#include <cstdint>
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-struct LeadByte {
-    std::size_t length;  // 0: not a lead byte
-    unsigned char second_low = 0x80;
-    unsigned char second_high = 0xBF;
-};
-
-// Limits of the second byte exclude overlong forms, surrogates and values above U+10FFFF.
-LeadByte classify(unsigned char c) {
-    if (c >= 0xC2 && c <= 0xDF) return {2};
-    if (c == 0xE0) return {3, 0xA0, 0xBF};
-    if (c == 0xED) return {3, 0x80, 0x9F};
-    if (c >= 0xE1 && c <= 0xEF) return {3};
-    if (c == 0xF0) return {4, 0x90, 0xBF};
-    if (c >= 0xF1 && c <= 0xF3) return {4};
-    if (c == 0xF4) return {4, 0x80, 0x8F};
-    return {0};
-}
-
-// How many bytes from `at` form the longest valid start of the sequence led by bytes[at].
-std::size_t valid_prefix(std::string_view bytes, std::size_t at, const LeadByte& lead) {
-    std::size_t count = 1;
-    while (count < lead.length && at + count < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[at + count]);
-        unsigned char low = count == 1 ? lead.second_low : 0x80;
-        unsigned char high = count == 1 ? lead.second_high : 0xBF;
-        if (c < low || c > high) break;
-        ++count;
-    }
-    return count;
-}
 
 std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
@@ -48,34 +14,6 @@ bool is_white_space(char32_t c) {
 }
 
 }  // namespace
-
-std::string valid_utf8(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        auto c = static_cast<unsigned char>(bytes[at]);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-            ++at;
-            continue;
-        }
-        LeadByte lead = classify(c);
-        std::size_t length = lead.length == 0 ? 1 : valid_prefix(bytes, at, lead);
-        if (length == lead.length) {
-            text.append(bytes.substr(at, length));
-        } else {
-            text.append(kReplacement);
-        }
-        at += length;
-    }
-    return text;
-}
-
-std::string path_text(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
-    return valid_utf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-}
 
 std::u32string code_points(std::string_view text) {
     std::u32string points;
@@ -93,7 +31,7 @@ std::u32string code_points(std::string_view text) {
 }
 
 std::string trimmed(std::string_view text) {
-    std::string valid = valid_utf8(text);
+    std::string valid = platform::to_valid_utf8(text);
     std::u32string points = code_points(valid);
     std::size_t first = 0;
     std::size_t last = points.size();

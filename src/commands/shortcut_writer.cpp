@@ -5,14 +5,15 @@
 
 #include "commands/desktop_entry_writer.h"
 #include "commands/shell_link_writer.h"
-#include "commands/shortcut_text.h"
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_text;
 
 Result<void> write_file(const fs::path& file, const std::string& bytes) {
     auto out = platform::OutputFile::create(file);
@@ -42,9 +43,8 @@ Result<std::string> desktop_entry_bytes(const fs::path& target, const fs::path& 
 }
 
 Result<std::string> shell_link_bytes(const fs::path& target, const fs::path& work_dir) {
-    auto link = ShellLink::for_target(path_text(target), [&](const std::string&) {
-        return platform::file_attributes(target);
-    });
+    auto link = ShellLink::for_target(
+        path_text(target), [&](const std::string&) { return platform::file_attributes(target); });
     if (!link) return Error{link.error()};
     link->set_working_directory(path_text(work_dir));
     return link->encode();

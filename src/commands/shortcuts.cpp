@@ -22,12 +22,13 @@ Result<void> create_shortcuts(const std::string& install_path, bool create_deskt
                               bool create_start_menu, const ShortcutServices& services) {
     std::filesystem::path install_dir(install_path);
     auto executable = find_main_executable(install_dir);
-    if (!executable) return Error{std::string("Cannot find quenlark-desktop.exe in ") + install_path};
+    if (!executable)
+        return Error{std::string("Cannot find quenlark-desktop.exe in ") + install_path};
     auto work_dir = executable->has_parent_path() ? executable->parent_path() : install_dir;
 
     std::vector<std::string> warnings;
-    for (auto [wanted, location] : {std::pair{create_desktop, "desktop"},
-                                    std::pair{create_start_menu, "startmenu"}}) {
+    for (auto [wanted, location] :
+         {std::pair{create_desktop, "desktop"}, std::pair{create_start_menu, "startmenu"}}) {
         if (!wanted) continue;
         auto made = create_shortcut(*executable, work_dir, location, services);
         if (!made) warnings.push_back(made.error());

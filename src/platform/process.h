@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/result.h"
@@ -28,9 +27,5 @@ Result<CapturedRun> run_and_capture(const std::string& program,
 // current directory and standard handles, and returns once it runs. Nothing is kept: the
 // process is not our child afterwards, so it never lingers as a zombie of ours.
 Result<void> spawn_detached(const std::filesystem::path& executable);
-
-// Forcibly ends every process of the current user whose executable file is named `name`
-// (never this process). Best effort: processes that vanish or refuse are skipped.
-void kill_processes_named(std::string_view name);
 
 }  // namespace quenlark::platform
