@@ -2,12 +2,39 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "lib/app_context.h"
+#include "platform/stack_thread.h"
+#include "shell/gtk/gtk_app.h"
 
 namespace quenlark {
 
-void run() {
-    std::fputs("Failed to setup app: the window shell is not built yet\n", stderr);
+namespace {
+
+constexpr std::size_t startup_stack_bytes = 8 * 1024 * 1024;
+
+[[noreturn]] void fatal(const std::string& message) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", message.c_str());
     std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void run() {
+    std::optional<shell::AppContext> context;
+    auto built = platform::run_on_thread_with_stack(startup_stack_bytes, [&context]() -> Result<void> {
+        auto made = build_app_context();
+        if (!made) return fail(made.error());
+        context.emplace(std::move(*made));
+        return {};
+    });
+    if (!built) fatal(built.error());
+    if (auto ran = shell::run_app(std::move(*context)); !ran) fatal(ran.error());
+    // The window has closed: end now, abandoning any task still running on a worker.
+    std::fflush(nullptr);
+    std::quick_exit(EXIT_SUCCESS);
 }
 
 }  // namespace quenlark

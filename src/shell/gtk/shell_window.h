@@ -1,0 +1,55 @@
+#pragma once
+// The state of the running shell: the one window, its web view and the bridge's parts.
+// It lives until the process ends.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+
+#include "shell/app_context.h"
+#include "shell/dispatcher.h"
+#include "shell/event_hub.h"
+#include "shell/worker_pool.h"
+
+namespace quenlark::shell {
+
+// Runs jobs on the GLib main loop of the main thread.
+class GlibMainThread final : public MainThread {
+public:
+    void post(std::function<void()> job) override;
+};
+
+// The primary-button press still held down, which a window move starts from.
+struct HeldButton {
+    bool held = false;
+    guint button = 0;
+    int x_root = 0;
+    int y_root = 0;
+    guint32 time = 0;
+};
+
+struct ShellWindow {
+    explicit ShellWindow(AppContext app_context);
+
+    AppContext context;
+    GlibMainThread main_thread;
+    WorkerPool workers{3};
+    EventHub events;
+    std::unique_ptr<Dispatcher> dispatcher;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    HeldButton held_button;
+};
+
+// Each adds one concern to a window under construction.
+void serve_assets(WebKitWebContext* web_context, AssetTable assets);
+void guard_navigation(WebKitWebView* view);
+void connect_bridge(ShellWindow& shell, WebKitUserContentManager* content);
+void connect_inspector_toggle(ShellWindow& shell);
+void track_held_button(ShellWindow& shell);
+void add_window_operations(ShellWindow& shell, ShellOperations& operations);
+void add_bench_hooks(WebKitUserContentManager* content);
+
+}  // namespace quenlark::shell
