@@ -53,7 +53,8 @@ Result<std::unique_ptr<Decoder>> make_decoder(const ZipEntry& entry) {
         case method::deflate: return make_deflate_decoder();
         case method::deflate64: return make_deflate64_decoder();
         case method::bzip2: return make_bzip2_decoder();
-        case method::lzma: return make_lzma_decoder(entry.uncompressed_size);
+        case method::lzma:
+            return make_lzma_decoder(entry.uncompressed_size, entry.flags & flag::lzma_end_marker);
         case method::zstd: return make_zstd_decoder();
         case method::xz: return make_xz_decoder();
         default: {

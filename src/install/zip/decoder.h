@@ -32,8 +32,9 @@ std::unique_ptr<Decoder> make_stored_decoder();
 Result<std::unique_ptr<Decoder>> make_deflate_decoder();
 std::unique_ptr<Decoder> make_deflate64_decoder();
 Result<std::unique_ptr<Decoder>> make_bzip2_decoder();
-// The ZIP LZMA stream stops at the entry's uncompressed size or at an end marker.
-std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size);
+// The ZIP LZMA stream ends with an end marker when the entry is flagged so (flag bit 1),
+// otherwise at the entry's uncompressed size.
+std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size, bool end_marker);
 Result<std::unique_ptr<Decoder>> make_zstd_decoder();
 Result<std::unique_ptr<Decoder>> make_xz_decoder();
 

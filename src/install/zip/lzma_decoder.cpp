@@ -18,7 +18,8 @@ constexpr std::size_t properties_size = 5;
 
 class LzmaDecoder final : public Decoder {
 public:
-    explicit LzmaDecoder(std::uint64_t uncompressed_size) : m_size(uncompressed_size) {}
+    LzmaDecoder(std::uint64_t uncompressed_size, bool end_marker)
+        : m_size(uncompressed_size), m_end_marker(end_marker) {}
 
     Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
                               std::span<std::byte> output) override {
@@ -46,8 +47,10 @@ private:
         return count;
     }
 
-    // The stream stops at the entry's size; an end marker after it is accepted too, since
-    // writers do not all set the flag that announces one.
+    // A stream flagged to carry an end marker runs to it (the reader then checks the size);
+    // any other stops at the entry's size. Telling liblzma both at once (LZMA1EXT with
+    // ALLOW_EOPM) is avoided: liblzma 5.4.1 then rejects valid streams whose last bytes
+    // arrive in small pieces.
     Result<void> start() {
         if (load_u16(m_header, 2) != properties_size) {
             return Error{"unsupported LZMA properties size"};
@@ -59,9 +62,11 @@ private:
             properties.size());
         if (status != LZMA_OK) return Error{lzma_error_text(status)};
         auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-        filters[0].id = LZMA_FILTER_LZMA1EXT;
-        options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-        lzma_set_ext_size(*options, m_size);
+        if (!m_end_marker) {
+            filters[0].id = LZMA_FILTER_LZMA1EXT;
+            options->ext_flags = 0;
+            lzma_set_ext_size(*options, m_size);
+        }
         status = lzma_raw_decoder(m_stream.get(), filters);
         std::free(options);
         if (status != LZMA_OK) return Error{lzma_error_text(status)};
@@ -70,6 +75,7 @@ private:
     }
 
     std::uint64_t m_size;
+    bool m_end_marker;
     std::array<std::byte, header_size + properties_size> m_header{};
     std::size_t m_header_length = 0;
     bool m_started = false;
@@ -78,8 +84,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size) {
-    return std::make_unique<LzmaDecoder>(uncompressed_size);
+std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size, bool end_marker) {
+    return std::make_unique<LzmaDecoder>(uncompressed_size, end_marker);
 }
 
 }  // namespace quenlark::zip

@@ -1,0 +1,206 @@
+// The extraction step as the install command runs it: the archive inside the install
+// directory, unsafe names skipped, the executable searched, every failure's exact message
+// and what it leaves on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "install/extraction.h"
+#include "install/zip_test_support.h"
+
+namespace quenlark::testing_zip {
+namespace {
+
+const std::string archive_name = "quenlark_download.zip";
+const std::string exe = "quenlark-desktop.exe";
+
+// A sandbox holding "outer/Quenlark/quenlark_download.zip": anything written outside the
+// install directory shows up in the sandbox's tree.
+struct Installation {
+    fs::path sandbox = fresh_sandbox();
+    fs::path install = sandbox / "outer" / "Quenlark";
+    fs::path archive = install / archive_name;
+
+    explicit Installation(const std::string& fixture_name) {
+        fs::create_directories(install);
+        fs::copy_file(fixture(fixture_name), archive);
+    }
+    Result<fs::path> extract() const { return install::extract_archive(archive, install); }
+    // The sandbox's tree outside the install directory.
+    std::set<std::string> outside() const {
+        std::set<std::string> found;
+        for (const auto& path : tree(sandbox)) {
+            if (path.rfind("outer/Quenlark/", 0) != 0) found.insert(path);
+        }
+        return found;
+    }
+};
+
+TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
+    struct Case {
+        const char* entry;
+        const char* written_as;  // nullptr: skipped silently
+    };
+    const Case cases[] = {
+        {"../evil.txt", nullptr},        {"/abs.txt", nullptr},
+        {"\\abs.txt", nullptr},          {"C:/abs.txt", nullptr},
+        {"c:rel.txt", nullptr},          {"nul<NUL>byte.txt", nullptr},
+        {"sub/../../evil2.txt", nullptr}, {"..\\evil3.txt", nullptr},
+        {"a/../b.txt", "b.txt"},         {"x/y/z.txt", "x/y/z.txt"},
+        {"./dot.txt", "dot.txt"},        {"win\\sep.txt", "win/sep.txt"},
+        {"deep/./er/../file.txt", "deep/file.txt"},
+    };
+    for (const char* absolute : {"/abs.txt", "/evil.txt", "/rel.txt"}) {
+        ASSERT_FALSE(fs::exists(absolute)) << "the machine already has " << absolute;
+    }
+    Installation run("gen_names.zip");
+    auto executable = run.extract();
+    ASSERT_TRUE(executable.ok()) << executable.error();
+
+    for (const auto& c : cases) {
+        if (c.written_as != nullptr) {
+            EXPECT_EQ(read_file(run.install / c.written_as), c.entry) << c.entry;
+        }
+    }
+    const std::set<std::string> expected = {
+        "a/",     "b.txt", "deep/", "deep/er/", "deep/file.txt", "docs/", "dot.txt", exe,
+        "win/",   "win/sep.txt", "x/", "x/y/", "x/y/z.txt"};
+    EXPECT_EQ(tree(run.install), expected);
+    EXPECT_EQ(run.outside(), std::set<std::string>{"outer/"});
+    for (const char* absolute : {"/abs.txt", "/evil.txt", "/rel.txt"}) {
+        EXPECT_FALSE(fs::exists(absolute)) << absolute;
+    }
+}
+
+TEST(Extraction, FindsTheExecutableAtTopLevelOrOneFolderDown) {
+    struct Case {
+        const char* fixture;
+        const char* found;  // relative to the install directory; nullptr: not found
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"layout_top.zip", "quenlark-desktop.exe",
+         {exe, "lib/", "lib/core.txt", "lib/helper.sh", "lib/link.txt"}},
+        {"layout_one_down.zip", "app/quenlark-desktop.exe",
+         {"app/", "app/" + exe, "app/lib/", "app/lib/core.txt"}},
+        {"layout_two_down.zip", nullptr, {"a/", "a/b/", "a/b/" + exe, "a/b/core.txt"}},
+        {"layout_both.zip", "quenlark-desktop.exe", {exe, "app/", "app/" + exe}},
+    };
+    for (const auto& c : cases) {
+        Installation run(c.fixture);
+        auto executable = run.extract();
+        if (c.found != nullptr) {
+            ASSERT_TRUE(executable.ok()) << c.fixture << ": " << executable.error();
+            EXPECT_EQ(*executable, run.install / c.found) << c.fixture;
+        } else {
+            ASSERT_FALSE(executable.ok()) << c.fixture;
+            EXPECT_EQ(executable.error(), "quenlark-desktop.exe not found after extraction");
+        }
+        // The archive is gone after every complete extraction, found or not.
+        EXPECT_EQ(tree(run.install), c.files) << c.fixture;
+    }
+}
+
+unsigned mode_of(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+TEST(Extraction, KeepsUnixExecuteBitsOnlyAndWritesLinksAsFiles) {
+    Installation run("layout_top.zip");
+    ASSERT_TRUE(run.extract().ok());
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(mode_of(run.install / "lib/helper.sh") & 0111, 0110u & ~mask);  // made 0750
+    EXPECT_EQ(mode_of(run.install / "lib/core.txt") & 0111, 0u);
+    unsigned link = mode_of(run.install / "lib/link.txt");
+    EXPECT_TRUE(S_ISREG(link));
+    EXPECT_EQ(link & 0111, 0u);
+    EXPECT_EQ(read_file(run.install / "lib/link.txt"), "core.txt");
+
+    // Stored without execute rights, the found program is made runnable all the same.
+    Installation both("layout_both.zip");
+    ASSERT_TRUE(both.extract().ok());
+    EXPECT_EQ(mode_of(both.install / exe) & 0777, 0755u & ~mask);
+    EXPECT_EQ(mode_of(both.install / "app" / exe) & 0111, 0u);
+}
+
+TEST(Extraction, LaterDuplicateWinsOverLongerFirst) {
+    Installation run("gen_duplicates.zip");
+    ASSERT_TRUE(run.extract().ok());
+    EXPECT_EQ(read_file(run.install / "dup.txt"), "second");
+}
+
+TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
+    struct Case {
+        const char* fixture;
+        std::string message;
+        std::set<std::string> left;  // the install directory afterwards
+    };
+    const std::string before = "before.txt";
+    const Case cases[] = {
+        {"fail_html.zip",
+         "Failed to read zip: not a ZIP archive (no end-of-central-directory record)",
+         {archive_name}},
+        {"fail_truncated.zip",
+         "Failed to read zip: not a ZIP archive (no end-of-central-directory record)",
+         {archive_name}},
+        {"fail_multi_disk.zip", "Failed to read zip: multi-disk archives are not supported",
+         {archive_name}},
+        {"fail_encrypted.zip",
+         "Zip entry error: the entry is encrypted, and encrypted entries are not supported",
+         {archive_name, before}},
+        {"fail_aes.zip",
+         "Zip entry error: the entry is encrypted, and encrypted entries are not supported",
+         {archive_name}},
+        {"fail_unknown_method.zip", "Zip entry error: unsupported compression method 98 (PPMd)",
+         {archive_name, before}},
+        {"fail_local_name.zip",
+         "Zip entry error: the local header's name differs from the central directory's",
+         {archive_name, before}},
+        {"fail_local_method.zip",
+         "Zip entry error: the local header's compression method differs from the central "
+         "directory's",
+         {archive_name, before}},
+        {"fail_crc.zip",
+         "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says "
+         "0x55b3a7a9",
+         {archive_name, before, "bad.txt"}},
+        {"fail_cut_stream.zip", "Extract error: the compressed data ends early",
+         {archive_name, before, "cut.txt"}},
+        {"fail_too_long.zip", "Extract error: the data is longer than the entry's declared size",
+         {archive_name, before, "long.txt"}},
+        {"fail_mkdir.zip", "Mkdir error: Not a directory", {archive_name, before, "a"}},
+        {"fail_file_create.zip", "File create error: Is a directory",
+         {archive_name, before, "d/"}},
+    };
+    for (const auto& c : cases) {
+        Installation run(c.fixture);
+        auto executable = run.extract();
+        ASSERT_FALSE(executable.ok()) << c.fixture;
+        EXPECT_EQ(executable.error(), c.message) << c.fixture;
+        EXPECT_EQ(tree(run.install), c.left) << c.fixture;
+        EXPECT_EQ(read_file(run.archive), read_file(fixture(c.fixture))) << c.fixture;
+    }
+}
+
+TEST(Extraction, ArchiveThatCannotBeOpened) {
+    fs::path install = fresh_sandbox() / "Quenlark";
+    auto executable = install::extract_archive(install / archive_name, install);
+    ASSERT_FALSE(executable.ok());
+    EXPECT_EQ(executable.error(), "Failed to open zip: No such file or directory");
+}
+
+// With no acceptable entry nothing creates the install directory, so it cannot be listed.
+TEST(Extraction, InstallDirectoryThatCannotBeListed) {
+    fs::path sandbox = fresh_sandbox();
+    fs::copy_file(fixture("gen_only_unsafe.zip"), sandbox / archive_name);
+    auto executable = install::extract_archive(sandbox / archive_name, sandbox / "Quenlark");
+    ASSERT_FALSE(executable.ok());
+    EXPECT_EQ(executable.error(), "Read dir error: No such file or directory");
+    EXPECT_EQ(tree(sandbox), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace quenlark::testing_zip
