@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Download throughput against the curl command-line tool, progress events and peak memory.
+# Serves a 1 GiB and a 100 MiB file over HTTPS from the local download server (test CA made
+# here), fetches each with our download step and with curl, five times alternating, and
+# compares medians. Files live under the bench build directory and are reused.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source bench/report.sh
+
+build="${QUENLARK_BENCH_BUILD:-$PWD/build/bench}"
+work="$build/bench-download"
+runs=5
+mkdir -p "$work"
+
+for size_mib in 100 1024; do
+  file="$work/body-${size_mib}m.bin"
+  if [[ ! -f "$file" || $(stat -c %s "$file") -ne $((size_mib * 1048576)) ]]; then
+    head -c $((size_mib * 1048576)) /dev/urandom >"$file"
+  fi
+done
+rm -rf "$work/certs"
+tools/download_server/make_test_certs.sh "$work/certs"
+
+# 127.0.0.1 serves the 1 GiB file, localhost the 100 MiB one.
+cat >"$work/scenario.json" <<JSON
+{"routes": [{"host": "127.0.0.1", "file": "$work/body-1024m.bin"},
+            {"host": "localhost", "file": "$work/body-100m.bin"}]}
+JSON
+rm -f "$work/ready"
+"$build/quenlark-download-server" --scenario "$work/scenario.json" \
+  --cert "$work/certs/server.pem" --key "$work/certs/server.key" --ready-file "$work/ready" >/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$work/out.bin"' EXIT
+for _ in $(seq 100); do [[ -f "$work/ready" ]] && break; sleep 0.05; done
+port=$(cat "$work/ready")
+
+# measure OUTPUT COMMAND...: runs the command with its standard output into OUTPUT; prints
+# its wall seconds and its peak resident memory in KiB.
+measure() {
+  python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+output, command = sys.argv[1], sys.argv[2:]
+start = time.monotonic()
+with open(output, "wb") as out:
+    done = subprocess.run(command, stdout=out)
+seconds = time.monotonic() - start
+if done.returncode != 0:
+    sys.exit(f"failed: {' '.join(command)}")
+print(f"{seconds:.4f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
+PY
+}
+ours() {  # the client's own report goes to $work/last.json
+  measure "$work/last.json" "$build/quenlark-download-client" --out "$work/out.bin" \
+    --primary "$1:$port" --mirror "$1:$port" --ca "$work/certs/ca.pem"
+}
+theirs() {
+  measure /dev/null curl -sS --fail --cacert "$work/certs/ca.pem" -o "$work/out.bin" \
+    "https://$1:$port/quenlark-desktop.zip?_t=1"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+ours_seconds=() curl_seconds=() rss_1g=() rss_100m=() events=0
+for _ in $(seq $runs); do
+  read -r s r < <(ours 127.0.0.1); ours_seconds+=("$s"); rss_1g+=("$r")
+  cmp -s "$work/out.bin" "$work/body-1024m.bin" || { echo "download differs from the file" >&2; exit 1; }
+  events=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["events"])' "$work/last.json")
+  read -r s _ < <(theirs 127.0.0.1); curl_seconds+=("$s")
+  read -r _ r < <(ours localhost); rss_100m+=("$r")
+done
+
+ours_median=$(printf '%s\n' "${ours_seconds[@]}" | median)
+curl_median=$(printf '%s\n' "${curl_seconds[@]}" | median)
+rss_1g_max=$(printf '%s\n' "${rss_1g[@]}" | sort -n | tail -1)
+rss_100m_max=$(printf '%s\n' "${rss_100m[@]}" | sort -n | tail -1)
+awk -v o="$ours_median" -v c="$curl_median" 'BEGIN {
+  printf "# 1 GiB over HTTPS, median of 5: ours %.3f s (%.0f MiB/s), curl %.3f s (%.0f MiB/s)\n",
+         o, 1024 / o, c, 1024 / c }' >&2
+
+report download_throughput_vs_curl "$(awk -v o="$ours_median" -v c="$curl_median" 'BEGIN { printf "%.2f", c / o }')" ratio ">=" 0.9
+report download_progress_events_1gib "$events" events ">=" 100
+report download_peak_rss_100mib "$rss_100m_max" KiB "<=" 65536
+report download_peak_rss_1gib "$rss_1g_max" KiB "<=" 65536
+report download_peak_rss_growth_1gib_over_100mib \
+  "$(awk -v a="$rss_1g_max" -v b="$rss_100m_max" 'BEGIN { printf "%.2f", a / b }')" ratio "<=" 1.1

@@ -1,0 +1,43 @@
+#pragma once
+// The archive download: fetches the application archive over HTTPS from the primary host or
+// the mirror into the temporary archive, reporting progress as it goes.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace quenlark::install {
+
+// The compiled-in deployment settings.
+std::string default_primary_host();
+std::string default_mirror_host();
+
+struct DownloadRequest {
+    // "zh" exactly tries the mirror first.
+    std::string language;
+    std::filesystem::path archive_path;
+    // Host names, each may carry ":port".
+    std::string primary_host = default_primary_host();
+    std::string mirror_host = default_mirror_host();
+    // Read once for the cache-busting number of both addresses.
+    std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
+    // For the whole transfer of one source, redirects included.
+    std::chrono::milliseconds time_limit = std::chrono::seconds(600);
+    // PEM certificates trusted besides the compiled-in roots (tests, local mirrors).
+    std::string extra_ca_pem;
+};
+
+// Complete, or a failure that resolves the install call (soft) or rejects it (hard).
+struct DownloadOutcome {
+    enum class Outcome { Complete, SoftFailure, HardFailure };
+    Outcome outcome = Outcome::Complete;
+    std::string message;
+};
+
+// Runs on the calling thread until the transfer ends. `progress` receives a percentage after
+// every written chunk when the length is known, and 100 at the end of a complete download.
+DownloadOutcome download_archive(const DownloadRequest& request,
+                                 const std::function<void(int percent)>& progress);
+
+}  // namespace quenlark::install

@@ -1,0 +1,363 @@
+// The archive download against the real local HTTPS server: one table of scenarios, plus the
+// pure parts (order of trial, cache-busting number, proxy variables).
+
+#include "install/download.h"
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "install/download_proxy.h"
+#include "install/download_sources.h"
+#include "install/local_download_server.h"
+#include "support/scoped_environment.h"
+
+namespace quenlark::install {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ds = download_server;
+using namespace std::chrono;
+using testing_support::read_file;
+using testing_support::ScopedEnvironment;
+using testing_support::ScratchDir;
+using Outcome = DownloadOutcome::Outcome;
+
+constexpr const char* primary = "127.0.0.1";
+constexpr const char* mirror = "localhost";
+constexpr const char* archive_path = "/quenlark-desktop.zip";
+const system_clock::time_point fixed_now{seconds(1'700'000'000) + milliseconds(900)};
+constexpr const char* fixed_query = "_t=1700000000";
+
+ds::Body pattern(std::uint64_t size) { return ds::Body{ds::Body::Kind::Pattern, "", size}; }
+
+// Tests run as root in CI, where permissions cannot make a write fail: a tiny tmpfs can.
+// Elsewhere a file-size limit on this process does the same.
+class TinyDisk {
+public:
+    explicit TinyDisk(const fs::path& directory) : m_directory(directory) {
+        if (::geteuid() == 0 &&
+            ::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k,mode=0700") == 0) {
+            m_mounted = true;
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &m_saved_limit);
+        rlimit tiny{16 * 1024, m_saved_limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        m_saved_handler = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TinyDisk() {
+        if (m_mounted) {
+            ::umount2(m_directory.c_str(), MNT_DETACH);
+            return;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &m_saved_limit);
+        ::signal(SIGXFSZ, m_saved_handler);
+    }
+
+private:
+    fs::path m_directory;
+    bool m_mounted = false;
+    rlimit m_saved_limit{};
+    sighandler_t m_saved_handler = SIG_DFL;
+};
+
+// Everything below `directory`, as sorted relative paths.
+std::vector<std::string> listing(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        names.push_back(fs::relative(entry.path(), directory).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Requests as "host path", in arrival order.
+std::vector<std::string> asked(const ds::DownloadServer& server) {
+    std::vector<std::string> hosts;
+    for (const auto& request : server.requests())
+        hosts.push_back(request.host_name() + " " + request.path);
+    return hosts;
+}
+
+// Deviations from the plain setting: where the primary host is, where the archive goes.
+enum class Twist {
+    None,
+    UntrustedPrimary,   // the primary is a server whose CA the client does not know
+    PlainHttpTarget,    // "{plain_port}" in a redirect names a plain-HTTP server
+    MissingDirectory,   // the archive's directory does not exist
+    DirectoryInPlace,   // a directory (with a file) sits where the archive goes
+    TinyDisk,           // writes fail after 16 KiB
+};
+
+struct Case {
+    std::string name;
+    std::string language;
+    std::vector<ds::Route> routes;
+    std::vector<std::string> asked;
+    Outcome outcome;
+    std::string message;  // exact, or the start when `cause_follows`
+    bool cause_follows;
+    std::vector<int> events;
+    std::vector<std::string> left;  // in the install directory afterwards
+    std::uint64_t archive_size = 0;  // the pattern body expected in a complete archive
+    Twist twist = Twist::None;
+    milliseconds time_limit = seconds(20);
+};
+
+const std::string P = std::string(primary) + " " + archive_path;
+const std::string M = std::string(mirror) + " " + archive_path;
+const std::vector<std::string> archive_left = {"quenlark_download.zip"};
+constexpr Outcome complete = Outcome::Complete;
+constexpr Outcome soft = Outcome::SoftFailure;
+constexpr Outcome hard = Outcome::HardFailure;
+constexpr auto chunked = ds::Framing::Chunked;
+
+ds::Route serve(const char* host, std::uint64_t size) { return {.host = host, .body = pattern(size)}; }
+
+std::vector<Case> cases() {
+    std::vector<std::string> redirect_loop = {P};
+    for (int i = 0; i < 10; ++i) redirect_loop.push_back("127.0.0.1 /loop");
+    redirect_loop.push_back(M);
+    return {
+        {"ContentLengthInThreeChunks", "en",
+         {{.host = primary, .body = pattern(1000), .chunks = {300, 300, 400}, .chunk_delay_ms = 20}},
+         {P}, complete, "", false, {30, 60, 100, 100}, archive_left, 1000},
+        {"ChunkedWithoutContentLength", "en",
+         {{.host = primary, .body = pattern(1000), .framing = chunked, .chunks = {300, 300, 400},
+           .chunk_delay_ms = 20}},
+         {P}, complete, "", false, {100}, archive_left, 1000},
+        {"EndsAtCloseWithoutContentLength", "en",
+         {{.host = primary, .body = pattern(1000), .framing = ds::Framing::Close, .chunks = {300}}},
+         {P}, complete, "", false, {100}, archive_left, 1000},
+        {"EmptyBody", "en", {serve(primary, 0)}, {P}, complete, "", false, {100}, archive_left, 0},
+        {"ChineseAsksTheMirrorFirst", "zh", {serve(primary, 1000), serve(mirror, 1000)},
+         {M}, complete, "", false, {100, 100}, archive_left, 1000},
+        {"Primary404ThenMirror", "en",
+         {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)},
+         {P, M}, complete, "", false, {100, 100}, archive_left, 1000},
+        {"BothFail", "zh",
+         {{.host = primary, .status = 404}, {.host = mirror, .status = 500}},
+         {M, P}, soft, "Download failed from all sources", false, {}, {}},
+        {"RedirectToTheOtherHost", "en",
+         {{.host = primary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
+          {.host = mirror, .path = "/moved.zip", .body = pattern(1000), .framing = chunked}},
+         {P, "localhost /moved.zip"}, complete, "", false, {100}, archive_left, 1000},
+        {"TooManyRedirects", "en",
+         {{.host = primary, .status = 302, .redirect = "https://127.0.0.1:{port}/loop"},
+          {.host = primary, .path = "/loop", .status = 302,
+           .redirect = "https://127.0.0.1:{port}/loop"},
+          serve(mirror, 1000)},
+         redirect_loop, complete, "", false, {100, 100}, archive_left, 1000},
+        {"RedirectToPlainHttpRefused", "en",
+         {{.host = primary, .status = 302,
+           .redirect = "http://127.0.0.1:{plain_port}/quenlark-desktop.zip"},
+          serve(mirror, 1000)},
+         {P, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::PlainHttpTarget},
+        {"BreakRightAfterTheHead", "en",
+         {{.host = primary, .body = pattern(1000), .break_after = 0}, serve(mirror, 1000)},
+         {P}, soft, "Download stream error: ", true, {}, {}},
+        {"BreakInsideTheBody", "en",
+         {{.host = primary, .body = pattern(1000), .chunks = {300}, .break_after = 300},
+          serve(mirror, 1000)},
+         {P}, soft, "Download stream error: ", true, {30}, {}},
+        {"UntrustedCertificateMovesOn", "en", {serve(mirror, 1000)},
+         {M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::UntrustedPrimary},
+        {"TimeLimitBeforeTheHeadMovesOn", "en",
+         {{.host = primary, .body = pattern(1000), .stall_before_head_ms = 5000},
+          serve(mirror, 1000)},
+         {P, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::None, seconds(1)},
+        {"TimeLimitInsideTheBody", "en",
+         {{.host = primary, .body = pattern(1000), .chunks = {300}, .stall_after = 300},
+          serve(mirror, 1000)},
+         {P}, soft, "Download stream error: Timeout was reached", true, {30}, {}, 0, Twist::None,
+         seconds(1)},
+        {"ArchiveDirectoryMissing", "en", {serve(primary, 1000), serve(mirror, 1000)},
+         {P}, hard, "Failed to create temp file: No such file or directory", false, {}, {}, 0,
+         Twist::MissingDirectory},
+        {"DirectoryInTheArchivesPlace", "en", {serve(primary, 1000), serve(mirror, 1000)},
+         {P}, hard, "Failed to create temp file: Is a directory", false, {},
+         {"quenlark_download.zip", "quenlark_download.zip/keep"}, 0, Twist::DirectoryInPlace},
+        {"WriteFailure", "en",
+         {{.host = primary, .body = pattern(64 * 1024), .chunks = {4096}}, serve(mirror, 1000)},
+         {P}, soft, "Write error: disk may be full", false, {6, 12, 18, 25}, {}, 0,
+         Twist::TinyDisk},
+    };
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class DownloadScenarios : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
+    const Case& c = GetParam();
+    ScratchDir install_dir("download-" + c.name);
+    ds::Scenario scenario{c.routes};
+
+    // Second servers the twist needs, started before the main one so that it can name them.
+    std::unique_ptr<ds::DownloadServer> other;
+    if (c.twist == Twist::UntrustedPrimary)
+        other = testing_support::start_download_server(
+            ds::Scenario{{serve("", 1000)}}, &testing_support::test_certificates("untrusted"));
+    if (c.twist == Twist::PlainHttpTarget)
+        other = testing_support::start_download_server(ds::Scenario{{serve("", 1000)}}, nullptr);
+    for (auto& route : scenario.routes) {
+        if (other) route.redirect = replace_all(route.redirect, "{plain_port}",
+                                                std::to_string(other->port()));
+    }
+    auto server = testing_support::start_download_server(scenario);
+    std::string port = std::to_string(server->port());
+
+    DownloadRequest request;
+    request.language = c.language;
+    request.archive_path = install_dir.path() / "quenlark_download.zip";
+    request.primary_host = std::string(primary) + ":" + port;
+    request.mirror_host = std::string(mirror) + ":" + port;
+    request.clock = [] { return fixed_now; };
+    request.time_limit = c.time_limit;
+    request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+    if (c.twist == Twist::UntrustedPrimary)
+        request.primary_host = std::string(primary) + ":" + std::to_string(other->port());
+    if (c.twist == Twist::MissingDirectory)
+        request.archive_path = install_dir.path() / "missing" / "quenlark_download.zip";
+    if (c.twist == Twist::DirectoryInPlace) {
+        fs::create_directories(request.archive_path);
+        std::ofstream(request.archive_path / "keep") << "kept";
+    }
+    std::optional<TinyDisk> tiny_disk;
+    if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path());
+
+    std::vector<int> events;
+    DownloadOutcome outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
+
+    EXPECT_EQ(outcome.outcome, c.outcome) << outcome.message;
+    if (c.cause_follows) {
+        EXPECT_TRUE(outcome.message.starts_with(c.message)) << outcome.message;
+        EXPECT_GT(outcome.message.size(), std::string("Download stream error: ").size());
+    } else {
+        EXPECT_EQ(outcome.message, c.message);
+    }
+    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(listing(install_dir.path()), c.left);
+    if (c.outcome == complete) {
+        std::string archive = read_file(request.archive_path);
+        EXPECT_TRUE(archive == ds::pattern_body(c.archive_size))
+            << "the archive holds " << archive.size() << " bytes that differ from the body";
+    }
+    tiny_disk.reset();
+
+    EXPECT_EQ(asked(*server), c.asked);
+    if (other) EXPECT_TRUE(other->requests().empty()) << "the plain or untrusted server was asked";
+    for (const auto& recorded : server->requests()) {
+        EXPECT_EQ(recorded.method, "GET");
+        EXPECT_EQ(recorded.header("user-agent"), "Quenlark-Installer/1.0");
+        EXPECT_EQ(recorded.header("accept-encoding"), std::nullopt);
+        if (recorded.path == archive_path) EXPECT_EQ(recorded.query, fixed_query);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DownloadScenarios, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A dead proxy makes every source fail, which shows the variable was read; NO_PROXY lets the
+// local hosts through again.
+TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
+    struct ProxyCase {
+        std::map<std::string, std::string> variables;
+        Outcome outcome;
+    };
+    const std::string dead = "http://127.0.0.1:1";
+    const std::string local = "127.0.0.1,localhost";
+    const std::vector<ProxyCase> proxy_cases = {
+        {{}, complete},
+        {{{"HTTPS_PROXY", dead}}, soft},
+        {{{"https_proxy", dead}}, soft},
+        {{{"ALL_PROXY", dead}}, soft},
+        {{{"all_proxy", dead}}, soft},
+        {{{"HTTP_PROXY", dead}}, soft},
+        {{{"http_proxy", dead}}, soft},
+        {{{"HTTPS_PROXY", dead}, {"NO_PROXY", local}}, complete},
+        {{{"all_proxy", dead}, {"no_proxy", local}}, complete},
+    };
+    auto server = testing_support::start_download_server(ds::Scenario{{serve("", 100)}});
+    ScratchDir install_dir("download-proxy");
+    for (const ProxyCase& proxy_case : proxy_cases) {
+        ScopedEnvironment environment;
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
+            environment.unset(name);
+        std::string described;
+        for (const auto& [name, value] : proxy_case.variables) {
+            environment.set(name, value);
+            described += name + "=" + value + " ";
+        }
+        SCOPED_TRACE(described);
+        DownloadRequest request;
+        request.archive_path = install_dir.path() / "quenlark_download.zip";
+        request.primary_host = "127.0.0.1:" + std::to_string(server->port());
+        request.mirror_host = "localhost:" + std::to_string(server->port());
+        request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+        EXPECT_EQ(download_archive(request, [](int) {}).outcome, proxy_case.outcome);
+    }
+}
+
+TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
+    struct PrecedenceCase {
+        std::map<std::string, std::string> variables;
+        ProxySettings expected;
+    };
+    const std::vector<PrecedenceCase> precedence = {
+        {{}, {"", ""}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}}, {"s", ""}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}}, {"a", ""}},
+        {{{"http_proxy", "h"}, {"HTTP_PROXY", "H"}}, {"h", ""}},
+        {{{"https_proxy", ""}, {"HTTPS_PROXY", "S"}}, {"S", ""}},
+        {{{"no_proxy", "n"}, {"NO_PROXY", "N"}}, {"", "n"}},
+    };
+    for (const auto& c : precedence) {
+        ProxySettings got = proxy_from_environment([&](const char* name) -> const char* {
+            auto found = c.variables.find(name);
+            return found == c.variables.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(got.proxy, c.expected.proxy);
+        EXPECT_EQ(got.no_proxy, c.expected.no_proxy);
+    }
+}
+
+TEST(DownloadSources, MirrorFirstOnlyForExactlyZh) {
+    const std::vector<std::pair<std::string, bool>> languages = {
+        {"zh", true}, {"en", false}, {"ZH", false}, {"zh-TW", false}, {"zh-CN", false}, {"", false}};
+    for (const auto& [language, mirror_first] : languages) {
+        auto addresses = request_addresses(language, "p.example", "m.example:8443", 42);
+        std::array<std::string, 2> primary_first = {
+            "https://p.example/quenlark-desktop.zip?_t=42",
+            "https://m.example:8443/quenlark-desktop.zip?_t=42"};
+        std::array<std::string, 2> expected = primary_first;
+        if (mirror_first) std::swap(expected[0], expected[1]);
+        EXPECT_EQ(addresses, expected) << "language \"" << language << "\"";
+    }
+}
+
+TEST(DownloadSources, CacheBustingNumberIsWholeSecondsAndNeverNegative) {
+    using Clock = system_clock;
+    EXPECT_EQ(cache_busting_number(fixed_now), 1'700'000'000u);
+    EXPECT_EQ(cache_busting_number(Clock::time_point{}), 0u);
+    EXPECT_EQ(cache_busting_number(Clock::time_point{} - milliseconds(500)), 0u);
+    EXPECT_EQ(cache_busting_number(Clock::time_point{} - hours(24)), 0u);
+}
+
+}  // namespace
+}  // namespace quenlark::install

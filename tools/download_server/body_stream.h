@@ -1,0 +1,43 @@
+#pragma once
+// Sends one response body the way its route says: in chunks of chosen sizes, with pauses,
+// breaking or stalling after a number of bytes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "download_server/scenario.h"
+#include "download_server/stop_signal.h"
+#include "platform/file_io.h"
+#include "platform/result.h"
+
+namespace quenlark::download_server {
+
+class BodyStream {
+public:
+    static Result<BodyStream> open(const Route& route, StopSignal& stop);
+
+    std::uint64_t size() const { return m_size; }
+    bool finished() const { return m_sent >= m_size; }
+    // Sends the next piece; false ends the connection (a break, a stop, a lost client).
+    bool write_next(httplib::DataSink& sink);
+
+private:
+    BodyStream(const Route& route, StopSignal& stop) : m_route(route), m_stop(stop) {}
+    std::size_t next_piece_size() const;
+    void read(std::uint64_t offset, std::size_t length);
+
+    Route m_route;
+    StopSignal& m_stop;
+    std::optional<platform::InputFile> m_file;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_sent = 0;
+    std::size_t m_writes = 0;
+    bool m_stalled = false;
+    std::vector<char> m_buffer;
+};
+
+}  // namespace quenlark::download_server

@@ -1,0 +1,140 @@
+#include "download_server/download_server.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <memory>
+
+#include "download_server/body_stream.h"
+
+namespace quenlark::download_server {
+namespace {
+
+constexpr const char* listen_address = "127.0.0.1";
+constexpr const char* body_type = "application/octet-stream";
+
+// The HTTP library files the connection's addresses among the request headers.
+bool is_connection_detail(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
+}
+
+RecordedRequest record_of(const httplib::Request& request) {
+    RecordedRequest record{request.method, request.get_header_value("Host"), request.path, "", {}};
+    if (auto mark = request.target.find('?'); mark != std::string::npos)
+        record.query = request.target.substr(mark + 1);
+    for (const auto& [name, value] : request.headers) {
+        if (is_connection_detail(name)) continue;
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        record.headers.emplace(lower, value);
+    }
+    return record;
+}
+
+std::string replace_port(std::string text, int port) {
+    for (auto at = text.find("{port}"); at != std::string::npos; at = text.find("{port}"))
+        text.replace(at, 6, std::to_string(port));
+    return text;
+}
+
+void provide_body(std::shared_ptr<BodyStream> stream, Framing framing, httplib::Response& response) {
+    switch (framing) {
+        case Framing::ContentLength:
+            response.set_content_provider(
+                stream->size(), body_type,
+                [stream](std::size_t, std::size_t, httplib::DataSink& sink) {
+                    return stream->write_next(sink);
+                });
+            break;
+        case Framing::Chunked:
+            response.set_chunked_content_provider(
+                body_type, [stream](std::size_t, httplib::DataSink& sink) {
+                    if (!stream->finished() && !stream->write_next(sink)) return false;
+                    if (stream->finished()) sink.done();
+                    return true;
+                });
+            break;
+        case Framing::Close:
+            // Ending the provider with false closes the connection at once, which is what
+            // ends such a body; done() would leave it open until the keep-alive time ends.
+            response.set_content_provider(body_type, [stream](std::size_t, httplib::DataSink& sink) {
+                return !stream->finished() && stream->write_next(sink);
+            });
+            break;
+    }
+}
+
+std::unique_ptr<httplib::Server> make_server(const ServerOptions& options) {
+    if (options.certificate.empty()) return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(options.certificate.c_str(),
+                                                options.private_key.c_str());
+}
+
+}  // namespace
+
+DownloadServer::DownloadServer(ServerOptions options)
+    : m_options(std::move(options)), m_log(m_options.request_log) {}
+
+DownloadServer::~DownloadServer() { stop(); }
+
+Result<std::unique_ptr<DownloadServer>> DownloadServer::start(ServerOptions options) {
+    std::unique_ptr<DownloadServer> server(new DownloadServer(std::move(options)));
+    server->m_server = make_server(server->m_options);
+    if (!server->m_server->is_valid()) return fail("cannot load the certificate or key");
+    server->m_server->set_keep_alive_timeout(1);
+    server->m_server->Get(".*", [raw = server.get()](const httplib::Request& request,
+                                                     httplib::Response& response) {
+        raw->handle(request, response);
+    });
+    int port = server->m_options.port;
+    if (port == 0) {
+        port = server->m_server->bind_to_any_port(listen_address);
+    } else if (!server->m_server->bind_to_port(listen_address, port)) {
+        port = -1;
+    }
+    if (port <= 0) return fail("cannot listen on " + std::string(listen_address));
+    server->m_port = port;
+    server->m_listener = std::thread([raw = server.get()] { raw->m_server->listen_after_bind(); });
+    return server;
+}
+
+void DownloadServer::stop() {
+    if (!m_listener.joinable()) return;
+    m_stop.stop();
+    m_server->stop();
+    m_listener.join();
+}
+
+void DownloadServer::handle(const httplib::Request& request, httplib::Response& response) {
+    RecordedRequest record = record_of(request);
+    const Route* route = m_options.scenario.match(record.host, record.path);
+    m_log.add(std::move(record));
+    if (route == nullptr) {
+        response.status = 404;
+        response.set_content("no route", "text/plain");
+        return;
+    }
+    if (route->stall_before_head_ms > 0 &&
+        !m_stop.pause(std::chrono::milliseconds(route->stall_before_head_ms)))
+        return;
+    answer(*route, response);
+}
+
+void DownloadServer::answer(const Route& route, httplib::Response& response) {
+    response.status = route.status;
+    if (!route.redirect.empty()) response.set_header("Location", replace_port(route.redirect, m_port));
+    auto stream = BodyStream::open(route, m_stop);
+    if (!stream) {
+        response.status = 500;
+        response.set_content(stream.error(), "text/plain");
+        return;
+    }
+    if (stream->size() == 0 && route.framing == Framing::ContentLength) {
+        response.set_content("", body_type);
+        return;
+    }
+    provide_body(std::make_shared<BodyStream>(std::move(*stream)), route.framing, response);
+}
+
+}  // namespace quenlark::download_server

@@ -1,0 +1,70 @@
+#pragma once
+// What the download server answers: a list of routes, matched in order by host name and path.
+//
+// JSON form (every member optional):
+//   {"routes": [{"host": "127.0.0.1", "path": "/quenlark-desktop.zip", "status": 200,
+//                "redirect": "https://localhost:{port}/other.zip",
+//                "file": "/path/archive.zip" | "body_size": 1000 | "body": "text",
+//                "framing": "content-length" | "chunked" | "close",
+//                "chunks": [300, 300, 400], "chunk_delay_ms": 20,
+//                "break_after": 300, "stall_after": 300, "stall_ms": 5000,
+//                "stall_before_head_ms": 5000}]}
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace quenlark::download_server {
+
+enum class Framing {
+    ContentLength,  // Content-Length header
+    Chunked,        // Transfer-Encoding: chunked
+    Close,          // neither: the body ends when the connection closes
+};
+
+struct Body {
+    enum class Kind { Text, Pattern, File };
+    Kind kind = Kind::Text;
+    std::string text;          // Text: the body itself; File: the file's path
+    std::uint64_t size = 0;    // Pattern: the number of bytes
+};
+
+struct Route {
+    std::string host;  // without port; empty matches every host
+    std::string path = "/quenlark-desktop.zip";
+    int status = 200;
+    std::string redirect;  // Location header; "{port}" is replaced by the server's port
+    std::optional<Body> body;  // none: a short text naming the status
+    Framing framing = Framing::ContentLength;
+    std::vector<std::size_t> chunks;  // sizes of the writes in order; the last one repeats
+    int chunk_delay_ms = 0;           // pause before every write but the first
+    std::optional<std::uint64_t> break_after;  // close the connection after this many bytes
+    std::optional<std::uint64_t> stall_after;  // pause after this many bytes
+    std::optional<int> stall_ms;               // none: until the server stops
+    int stall_before_head_ms = 0;
+};
+
+struct Scenario {
+    std::vector<Route> routes;
+
+    // The first route for the host name (port removed) and path, or none.
+    const Route* match(const std::string& host, const std::string& path) const;
+};
+
+// "127.0.0.1:4443" -> "127.0.0.1", "[::1]:4443" -> "[::1]".
+std::string host_without_port(const std::string& host);
+
+Result<Scenario> parse_scenario(const std::string& json_text);
+
+// A scenario that serves one file at the archive path to every host.
+Scenario serve_file_scenario(const std::string& file);
+
+// The bytes of a Pattern body: varied, so that misplaced or repeated chunks show.
+std::string pattern_body(std::uint64_t size);
+char pattern_byte(std::uint64_t offset);
+
+}  // namespace quenlark::download_server
