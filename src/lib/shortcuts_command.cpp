@@ -7,7 +7,9 @@
 
 namespace quenlark {
 
-shell::Command shortcuts_command() { return shortcuts_command(commands::native_shortcut_services()); }
+shell::Command shortcuts_command() {
+    return shortcuts_command(commands::native_shortcut_services());
+}
 
 shell::Command shortcuts_command(commands::ShortcutServices services) {
     auto handler = [services = std::move(services)](const shell::Json& args,

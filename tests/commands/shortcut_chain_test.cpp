@@ -58,34 +58,60 @@ const std::string kClosing =
     "VBScript). See log: {G}";
 
 const std::vector<ChainCase> kChainCases = {
-    {"BuiltInWriter", Method1::Succeeds, StubBehaviour{}, StubBehaviour{},
-     {kAnnounce, "Method 1 SUCCESS: .lnk created via built-in desktop entry writer"}, "", false,
-     false, false},
-    {"PowerShellAfterBuildFailure", Method1::TargetMissing,
-     StubBehaviour{0, true, "  done \n", " \t\n"}, StubBehaviour{},
+    {"BuiltInWriter",
+     Method1::Succeeds,
+     StubBehaviour{},
+     StubBehaviour{},
+     {kAnnounce, "Method 1 SUCCESS: .lnk created via built-in desktop entry writer"},
+     "",
+     false,
+     false,
+     false},
+    {"PowerShellAfterBuildFailure",
+     Method1::TargetMissing,
+     StubBehaviour{0, true, "  done \n", " \t\n"},
+     StubBehaviour{},
      {kAnnounce, kMissingTarget, kMethod2, "Method 2: exit_code=0", "Method 2 stdout: done",
       "Method 2 SUCCESS: .lnk created via PowerShell COM"},
-     "", false, true, false},
-    {"NoPowerShellEndsTheAttempt", Method1::LinkIsDirectory, std::nullopt, StubBehaviour{},
+     "",
+     false,
+     true,
+     false},
+    {"NoPowerShellEndsTheAttempt",
+     Method1::LinkIsDirectory,
+     std::nullopt,
+     StubBehaviour{},
      {kAnnounce, "Method 1 FAILED: built-in desktop entry writer error: Is a directory", kMethod2,
       "Method 2 FAILED: cannot launch powershell: No such file or directory"},
-     "Failed to launch shortcut creation script: No such file or directory", false, false, false},
-    {"VBScriptAfterPowerShellMadeNothing", Method1::TargetMissing, StubBehaviour{0, false},
+     "Failed to launch shortcut creation script: No such file or directory",
+     false,
+     false,
+     false},
+    {"VBScriptAfterPowerShellMadeNothing",
+     Method1::TargetMissing,
+     StubBehaviour{0, false},
      StubBehaviour{0, true, "", "warn\n"},
      {kAnnounce, kMissingTarget, kMethod2, "Method 2: exit_code=0", kMethod3,
       "Method 3: exit_code=0", "Method 3 stderr: warn",
       "Method 3 SUCCESS: .lnk created via VBScript"}},
-    {"AllFailDespiteAFileWhenExitIsNonZero", Method1::TargetMissing,
-     StubBehaviour{0, false, "", "Terminated\n", 15}, StubBehaviour{2, true, "Microsoft VBScript\n"},
-     {kAnnounce, kMissingTarget, kMethod2, "Method 2: exit_code=143",
-      "Method 2 stderr: Terminated", kMethod3, "Method 3: exit_code=2",
-      "Method 3 stdout: Microsoft VBScript", "ALL METHODS FAILED for this shortcut",
-      "Log file saved to: {G}"},
+    {"AllFailDespiteAFileWhenExitIsNonZero",
+     Method1::TargetMissing,
+     StubBehaviour{0, false, "", "Terminated\n", 15},
+     StubBehaviour{2, true, "Microsoft VBScript\n"},
+     {kAnnounce, kMissingTarget, kMethod2, "Method 2: exit_code=143", "Method 2 stderr: Terminated",
+      kMethod3, "Method 3: exit_code=2", "Method 3 stdout: Microsoft VBScript",
+      "ALL METHODS FAILED for this shortcut", "Log file saved to: {G}"},
      kClosing},
-    {"NoCscriptLeavesTheScript", Method1::TargetMissing, StubBehaviour{1, false}, std::nullopt,
+    {"NoCscriptLeavesTheScript",
+     Method1::TargetMissing,
+     StubBehaviour{1, false},
+     std::nullopt,
      {kAnnounce, kMissingTarget, kMethod2, "Method 2: exit_code=1", kMethod3,
       "Method 3 FAILED: cannot launch cscript: No such file or directory"},
-     "Failed to launch VBS script: No such file or directory", true, true, false},
+     "Failed to launch VBS script: No such file or directory",
+     true,
+     true,
+     false},
 };
 
 std::string substituted(std::string text, const fs::path& link, const fs::path& log) {
@@ -115,10 +141,10 @@ TEST_P(ShortcutChain, LogsEachStepAndEndsAsTheMethodsDecide) {
     auto result = create_shortcut(exe, app, "desktop", services_at_01_02_03());
     std::string echoed = testing::internal::GetCapturedStderr();
 
-    std::vector<std::string> lines = {"=== create_shortcut start: location=desktop ===",
-                                      "exe_path: " + exe.string(), "install_dir: " + app.string(),
-                                      "shortcut_path: " + link.string(),
-                                      "shortcut_dir exists: true"};
+    std::vector<std::string> lines = {
+        "=== create_shortcut start: location=desktop ===", "exe_path: " + exe.string(),
+        "install_dir: " + app.string(), "shortcut_path: " + link.string(),
+        "shortcut_dir exists: true"};
     for (const auto& line : row.lines) lines.push_back(substituted(line, link, sandbox.log_file()));
     EXPECT_EQ(read_file(sandbox.log_file()), log_text(lines));
     EXPECT_EQ(echoed, log_text(lines));
@@ -132,6 +158,29 @@ TEST_P(ShortcutChain, LogsEachStepAndEndsAsTheMethodsDecide) {
     EXPECT_EQ(fs::exists(sandbox.script_file()), row.script_left);
     EXPECT_EQ(sandbox.stub_record("powershell").has_value(), row.powershell_runs);
     EXPECT_EQ(sandbox.stub_record("cscript").has_value(), row.cscript_runs);
+}
+
+TEST(ShortcutChainTempDir, ASharedTempDirIsNotWrittenButTheAttemptGoesOn) {
+    ShortcutSandbox sandbox("shortcut_chain_shared_tmp");
+    fs::create_directories(sandbox.private_dir());
+    fs::permissions(sandbox.private_dir(), fs::perms::all);
+    sandbox.add_stub("powershell", StubBehaviour{0, false});
+    sandbox.add_stub("cscript", StubBehaviour{0, true});
+    fs::path exe = sandbox.root() / "missing" / "quenlark-desktop.exe";
+
+    testing::internal::CaptureStderr();
+    auto result = create_shortcut(exe, exe.parent_path(), "desktop", services_at_01_02_03());
+    std::string echoed = testing::internal::GetCapturedStderr();
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_TRUE(fs::is_empty(sandbox.private_dir()));
+    EXPECT_FALSE(sandbox.stub_record("cscript").has_value());
+    std::string refusal =
+        sandbox.private_dir().string() + " is not a private directory of the current user";
+    EXPECT_NE(echoed.find("[01:02:03] Method 3 FAILED: cannot write VBS script: " + refusal + "\n"),
+              std::string::npos)
+        << echoed;
+    EXPECT_NE(echoed.find("[01:02:03] ALL METHODS FAILED for this shortcut\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ShortcutChain, testing::ValuesIn(kChainCases),

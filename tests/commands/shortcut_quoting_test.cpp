@@ -112,22 +112,23 @@ TEST_P(ProfilePath, ReachesVBScriptInsideItsLiteral) {
     auto record = sandbox.stub_record("cscript");
     ASSERT_TRUE(record);
     EXPECT_EQ((*record)["args"], nlohmann::json({"//Nologo", sandbox.script_file().string()}));
-    std::string script = "Set ws = CreateObject(\"WScript.Shell\")\n"
-                         "Set sc = ws.CreateShortcut(\"" + in_vbscript(link) + "\")\n" +
-                         "sc.TargetPath = \"" + in_vbscript(exe) + "\"\n" +
-                         "sc.WorkingDirectory = \"" + in_vbscript(app) + "\"\n" +
-                         "sc.IconLocation = \"" + in_vbscript(exe) + "\"\n" + "sc.Save";
+    std::string script =
+        "Set ws = CreateObject(\"WScript.Shell\")\n"
+        "Set sc = ws.CreateShortcut(\"" +
+        in_vbscript(link) + "\")\n" + "sc.TargetPath = \"" + in_vbscript(exe) + "\"\n" +
+        "sc.WorkingDirectory = \"" + in_vbscript(app) + "\"\n" + "sc.IconLocation = \"" +
+        in_vbscript(exe) + "\"\n" + "sc.Save";
     EXPECT_EQ((*record)["script"].get<std::string>(), script);
     EXPECT_EQ(read_file(link), "made by cscript");
     EXPECT_FALSE(fs::exists(sandbox.script_file()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, ProfilePath,
-    testing::Values(ProfileCase{"Apostrophe", "O'Neil", "O''Neil", "O'Neil"},
-                    ProfileCase{"TypographicApostrophe", "O\u2019Neil", "O\u2019\u2019Neil",
-                                "O\u2019Neil"},
-                    ProfileCase{"DoubleQuote", "Say \"Hi\"", "Say \"Hi\"", "Say \"\"Hi\"\""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Profiles, ProfilePath,
+                         testing::Values(ProfileCase{"Apostrophe", "O'Neil", "O''Neil", "O'Neil"},
+                                         ProfileCase{"TypographicApostrophe", "O\u2019Neil",
+                                                     "O\u2019\u2019Neil", "O\u2019Neil"},
+                                         ProfileCase{"DoubleQuote", "Say \"Hi\"", "Say \"Hi\"",
+                                                     "Say \"\"Hi\"\""}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

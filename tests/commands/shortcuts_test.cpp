@@ -25,7 +25,8 @@ struct Run {
 
 Run run(const fs::path& install, bool desktop, bool start_menu) {
     testing::internal::CaptureStderr();
-    auto result = create_shortcuts(install.string(), desktop, start_menu, native_shortcut_services());
+    auto result =
+        create_shortcuts(install.string(), desktop, start_menu, native_shortcut_services());
     return {result, testing::internal::GetCapturedStderr()};
 }
 
@@ -48,7 +49,8 @@ TEST(CreateShortcuts, RejectsAMissingExecutableBeforeAnyWork) {
     for (bool wanted : {true, false}) {
         auto outcome = run(install, wanted, wanted);
         ASSERT_FALSE(outcome.result.ok());
-        EXPECT_EQ(outcome.result.error(), "Cannot find quenlark-desktop.exe in " + install.string());
+        EXPECT_EQ(outcome.result.error(),
+                  "Cannot find quenlark-desktop.exe in " + install.string());
         EXPECT_EQ(outcome.standard_error, "");
     }
     EXPECT_FALSE(fs::exists(sandbox.log_file()));
@@ -72,9 +74,8 @@ TEST(CreateShortcuts, TargetsTheExecutableOfASubdirectoryInBothFolders) {
     ASSERT_TRUE(outcome.result.ok());
     EXPECT_EQ(outcome.standard_error.find("Shortcut warnings"), std::string::npos);
 
-    std::string entry = "[Desktop Entry]\nType=Application\nName=Quenlark\nExec=\"" +
-                        exe.string() + "\"\nPath=" + exe.parent_path().string() +
-                        "\nTerminal=false\n";
+    std::string entry = "[Desktop Entry]\nType=Application\nName=Quenlark\nExec=\"" + exe.string() +
+                        "\"\nPath=" + exe.parent_path().string() + "\nTerminal=false\n";
     for (const fs::path& folder : {sandbox.desktop(), sandbox.start_menu()}) {
         fs::path link = folder / "Quenlark.desktop";
         EXPECT_EQ(read_file(link), entry) << folder;
@@ -116,8 +117,8 @@ TEST(CreateShortcuts, ListsBothFailuresEscapedOnOneLine) {
     std::string escaped_data = sandbox.root().string() + "/say \\\"hi\\\"\\\\\\n";
     EXPECT_EQ(outcome.standard_error,
               "Shortcut warnings: [\"Cannot find desktop directory (location: desktop)\", "
-              "\"Failed to create shortcut dir '" + escaped_data +
-                  "/applications': Not a directory\"]\n");
+              "\"Failed to create shortcut dir '" +
+                  escaped_data + "/applications': Not a directory\"]\n");
     EXPECT_FALSE(fs::exists(sandbox.log_file()));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: environment variables changed for one test, and a scratch directory.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,8 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace quenlark::testing_support {
 

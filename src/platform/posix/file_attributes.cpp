@@ -14,7 +14,8 @@ constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
 
 std::uint64_t filetime(const statx_timestamp& time) {
     if (time.tv_sec < -static_cast<std::int64_t>(kSecondsFrom1601To1970)) return 0;
-    auto seconds = static_cast<std::uint64_t>(time.tv_sec + static_cast<std::int64_t>(kSecondsFrom1601To1970));
+    auto seconds =
+        static_cast<std::uint64_t>(time.tv_sec + static_cast<std::int64_t>(kSecondsFrom1601To1970));
     return seconds * 10'000'000ULL + time.tv_nsec / 100;
 }
 

@@ -127,7 +127,8 @@ Result<CapturedRun> run_and_capture(const std::string& program,
     close_fd(out->write_end);
     close_fd(err->write_end);
     CapturedRun run;
-    if (spawn_error == 0) drain(out->read_end, err->read_end, run.standard_output, run.standard_error);
+    if (spawn_error == 0)
+        drain(out->read_end, err->read_end, run.standard_output, run.standard_error);
     close_fd(out->read_end);
     close_fd(err->read_end);
     if (spawn_error != 0) return Error{error_text(spawn_error)};

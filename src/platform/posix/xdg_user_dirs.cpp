@@ -53,9 +53,9 @@ std::optional<std::filesystem::path> line_entry(std::string_view line, std::stri
 
 }  // namespace
 
-std::optional<std::filesystem::path> user_dir_entry(std::string_view file_text,
-                                                    std::string_view key,
-                                                    const std::optional<std::filesystem::path>& home) {
+std::optional<std::filesystem::path> user_dir_entry(
+    std::string_view file_text, std::string_view key,
+    const std::optional<std::filesystem::path>& home) {
     std::optional<std::filesystem::path> found;
     while (!file_text.empty()) {
         auto end = file_text.find('\n');

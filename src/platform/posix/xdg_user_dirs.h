@@ -11,8 +11,8 @@ namespace quenlark::platform {
 // The directory named by `key` in `file_text`, "$HOME" replaced by `home`. None when the key
 // is absent, malformed, neither home-relative nor absolute, or home-relative without a home.
 // A later line for the same key wins.
-std::optional<std::filesystem::path> user_dir_entry(std::string_view file_text,
-                                                    std::string_view key,
-                                                    const std::optional<std::filesystem::path>& home);
+std::optional<std::filesystem::path> user_dir_entry(
+    std::string_view file_text, std::string_view key,
+    const std::optional<std::filesystem::path>& home);
 
 }  // namespace quenlark::platform
