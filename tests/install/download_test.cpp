@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "download_server/connect_proxy.h"
 #include "install/download_proxy.h"
 #include "install/download_sources.h"
 #include "install/local_download_server.h"
@@ -272,28 +273,36 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Table, DownloadScenarios, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
-// A dead proxy makes every source fail, which shows the variable was read; NO_PROXY lets the
-// local hosts through again.
+// Through a real tunnelling proxy, whose own "200 Connection established" must not pass for
+// the primary's 404; NO_PROXY sends the local hosts past it.
 TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
+    auto proxy_started = ds::ConnectProxy::start();
+    ASSERT_TRUE(proxy_started.ok()) << proxy_started.error();
+    ds::ConnectProxy& proxy = **proxy_started;
+    auto server = testing_support::start_download_server(ds::Scenario{
+        {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)}});
+    const std::string port = std::to_string(server->port());
+    const std::vector<std::string> both = {"127.0.0.1:" + port, "localhost:" + port};
+    const std::string url = "http://127.0.0.1:" + std::to_string(proxy.port());
+    const std::string local = "127.0.0.1,localhost";
+
     struct ProxyCase {
         std::map<std::string, std::string> variables;
-        Outcome outcome;
+        std::vector<std::string> tunnelled;
     };
-    const std::string dead = "http://127.0.0.1:1";
-    const std::string local = "127.0.0.1,localhost";
     const std::vector<ProxyCase> proxy_cases = {
-        {{}, complete},
-        {{{"HTTPS_PROXY", dead}}, soft},
-        {{{"https_proxy", dead}}, soft},
-        {{{"ALL_PROXY", dead}}, soft},
-        {{{"all_proxy", dead}}, soft},
-        {{{"HTTP_PROXY", dead}}, soft},
-        {{{"http_proxy", dead}}, soft},
-        {{{"HTTPS_PROXY", dead}, {"NO_PROXY", local}}, complete},
-        {{{"all_proxy", dead}, {"no_proxy", local}}, complete},
+        {{}, {}},
+        {{{"HTTPS_PROXY", url}}, both},
+        {{{"https_proxy", url}}, both},
+        {{{"ALL_PROXY", url}}, both},
+        {{{"all_proxy", url}}, both},
+        {{{"HTTP_PROXY", url}}, both},
+        {{{"http_proxy", url}}, both},
+        {{{"HTTPS_PROXY", url}, {"NO_PROXY", local}}, {}},
+        {{{"all_proxy", url}, {"no_proxy", local}}, {}},
     };
-    auto server = testing_support::start_download_server(ds::Scenario{{serve("", 100)}});
     ScratchDir install_dir("download-proxy");
+    std::size_t seen = 0;
     for (const ProxyCase& proxy_case : proxy_cases) {
         ScopedEnvironment environment;
         for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
@@ -307,10 +316,19 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
         SCOPED_TRACE(described);
         DownloadRequest request;
         request.archive_path = install_dir.path() / "quenlark_download.zip";
-        request.primary_host = "127.0.0.1:" + std::to_string(server->port());
-        request.mirror_host = "localhost:" + std::to_string(server->port());
+        request.primary_host = "127.0.0.1:" + port;
+        request.mirror_host = "localhost:" + port;
         request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
-        EXPECT_EQ(download_archive(request, [](int) {}).outcome, proxy_case.outcome);
+        std::vector<int> events;
+        auto outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
+
+        EXPECT_EQ(outcome.outcome, complete) << outcome.message;
+        EXPECT_EQ(events, (std::vector<int>{100, 100}));
+        EXPECT_TRUE(read_file(request.archive_path) == ds::pattern_body(1000));
+        auto targets = proxy.targets();
+        EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(seen), targets.end()),
+                  proxy_case.tunnelled);
+        seen = targets.size();
     }
 }
 

@@ -1,0 +1,135 @@
+#include "download_server/connect_proxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+namespace quenlark::download_server {
+namespace {
+
+int listen_on_loopback(int& port) {
+    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (handle < 0 || ::bind(handle, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(handle, 16) != 0 ||
+        ::getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (handle >= 0) ::close(handle);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return handle;
+}
+
+int connect_to_loopback(int port) {
+    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (handle >= 0 && ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return handle;
+    if (handle >= 0) ::close(handle);
+    return -1;
+}
+
+// The request head, up to and including its blank line.
+std::string read_head(int client) {
+    std::string head;
+    char byte = 0;
+    while (head.size() < 8192 && !head.ends_with("\r\n\r\n") && ::recv(client, &byte, 1, 0) == 1)
+        head += byte;
+    return head;
+}
+
+bool send_all(int handle, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t sent = ::send(handle, data, size, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ConnectProxy>> ConnectProxy::start() {
+    std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
+    proxy->m_listener = listen_on_loopback(proxy->m_port);
+    if (proxy->m_listener < 0) return fail("cannot listen on 127.0.0.1");
+    proxy->m_acceptor = std::thread([raw = proxy.get()] { raw->accept_loop(); });
+    return proxy;
+}
+
+ConnectProxy::~ConnectProxy() {
+    m_stopping = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    {
+        std::lock_guard lock(m_mutex);
+        for (int handle : m_sockets) ::shutdown(handle, SHUT_RDWR);
+    }
+    for (auto& connection : m_connections) connection.join();
+    for (int handle : m_sockets) ::close(handle);
+    ::close(m_listener);
+}
+
+std::vector<std::string> ConnectProxy::targets() const {
+    std::lock_guard lock(m_mutex);
+    return m_targets;
+}
+
+void ConnectProxy::accept_loop() {
+    while (!m_stopping) {
+        int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        std::lock_guard lock(m_mutex);
+        m_sockets.push_back(client);
+        m_connections.emplace_back([this, client] { serve(client); });
+    }
+}
+
+void ConnectProxy::serve(int client) {
+    std::string head = read_head(client);
+    // "CONNECT host:port HTTP/1.1"
+    std::string target = head.substr(0, head.find("\r\n"));
+    bool is_connect = target.starts_with("CONNECT ");
+    target = is_connect ? target.substr(8, target.find(' ', 8) - 8) : "";
+    {
+        std::lock_guard lock(m_mutex);
+        m_targets.push_back(target);
+    }
+    auto colon = target.rfind(':');
+    std::string host = target.substr(0, colon);
+    int server = -1;
+    if (is_connect && colon != std::string::npos && (host == "127.0.0.1" || host == "localhost"))
+        server = connect_to_loopback(std::atoi(target.c_str() + colon + 1));
+    const char* answer = server >= 0 ? "HTTP/1.1 200 Connection established\r\n\r\n"
+                                     : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+    if (send_all(client, answer, std::strlen(answer)) && server >= 0) tunnel(client, server);
+    if (server >= 0) ::close(server);
+    ::shutdown(client, SHUT_RDWR);
+}
+
+void ConnectProxy::tunnel(int client, int server) {
+    std::array<pollfd, 2> ends{pollfd{client, POLLIN, 0}, pollfd{server, POLLIN, 0}};
+    std::array<char, 64 * 1024> buffer{};
+    while (::poll(ends.data(), ends.size(), -1) > 0) {
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            if (ends[i].revents == 0) continue;
+            ssize_t got = ::recv(ends[i].fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0 || !send_all(ends[1 - i].fd, buffer.data(), static_cast<std::size_t>(got)))
+                return;
+        }
+    }
+}
+
+}  // namespace quenlark::download_server
