@@ -24,7 +24,8 @@ public:
 
     Result<void> emit(std::string_view event, const Json& payload) override;
 
-    // Main thread only: the page's listeners, which decide what a drain delivers.
+    // Main thread: the page's listeners. An event is kept only when its name has a
+    // listener both when it is emitted and when it is delivered.
     void add_listener(const std::string& event, std::int64_t id);
     void remove_listener(const std::string& event, std::int64_t id);
     void clear_listeners();

@@ -1,0 +1,13 @@
+#pragma once
+// Commands of the shell's test harness: enough to exercise every path of the bridge.
+
+#include "shell/command.h"
+
+namespace quenlark::testing {
+
+// "echo" (text), "pair" (name, flag), "count", "fail", "report" (text: printed to
+// standard output), "emit_burst" (event; count events 0…count-1 from a worker thread),
+// "sleep" (a long asynchronous task).
+shell::CommandTable test_commands();
+
+}  // namespace quenlark::testing
