@@ -4,18 +4,12 @@
 
 #include <system_error>
 
+#include "platform/hex_digit.h"
 #include "platform/utf8.h"
 
 namespace quenlark::platform {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool is_block_device_of(const std::filesystem::path& link, dev_t device) {
     struct stat status {};
@@ -30,9 +24,9 @@ std::string decode_udev_name(std::string_view name) {
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
         bool escaped = name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-                       hex_value(name[i + 2]) >= 0 && hex_value(name[i + 3]) >= 0;
+                       hex_digit_value(name[i + 2]) >= 0 && hex_digit_value(name[i + 3]) >= 0;
         if (escaped) {
-            out.push_back(static_cast<char>(hex_value(name[i + 2]) * 16 + hex_value(name[i + 3])));
+            out.push_back(static_cast<char>(hex_digit_value(name[i + 2]) * 16 + hex_digit_value(name[i + 3])));
             i += 3;
         } else {
             out.push_back(name[i]);
