@@ -3,8 +3,10 @@
 #include "install/install_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -170,14 +172,22 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
     }
 }
 
-TEST_F(InstallAppTest, PreviousConfigThatIsNotUtf8IsNotRestored) {
-    write_file(install_dir() / "install_config.json", "{\"installPath\":\"\xff\xfe\"}");
-    FakeServices services(root);
-    services.free = 1;
-    auto result = install_app({"C:", "en"}, services, [](int) {});
-    ASSERT_TRUE(result.ok());
-    EXPECT_FALSE(result->success);
-    EXPECT_TRUE(fs::is_empty(install_dir()));
+TEST_F(InstallAppTest, PreviousConfigThatCannotBeReadIsNotRestored) {
+    const fs::path config = install_dir() / "install_config.json";
+    const std::function<void()> makers[] = {
+        [&] { write_file(config, "{\"installPath\":\"\xff\xfe\"}"); },  // not UTF-8
+        [&] { fs::create_directories(config / "inside"); },
+        [&] { fs::create_directories(install_dir()), ::mkfifo(config.c_str(), 0600); },
+    };
+    for (const auto& make : makers) {
+        make();
+        FakeServices services(root);
+        services.free = 1;
+        auto result = install_app({"C:", "en"}, services, [](int) {});
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_FALSE(result->success);
+        EXPECT_TRUE(fs::is_empty(install_dir()));
+    }
 }
 
 TEST_F(InstallAppTest, ArgumentThatNamesNoDriveTouchesNothing) {
