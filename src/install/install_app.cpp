@@ -1,6 +1,6 @@
 #include "install/install_app.h"
 
-#include <cstdio>
+#include <charconv>
 #include <system_error>
 
 #include "install/install_config.h"
@@ -42,10 +42,13 @@ bool path_exists(const fs::path& path) {
 }  // namespace
 
 std::string not_enough_space_message(std::uint64_t free_bytes) {
+    // Not printf: the window toolkit adopts the user's locale, which may write "57,3".
     char megabytes[64];
-    std::snprintf(megabytes, sizeof megabytes, "%.1f",
-                  static_cast<double>(free_bytes) / (1024.0 * 1024.0));
-    return std::string("Not enough disk space: ") + megabytes + " MB free, need at least 100 MB";
+    auto written = std::to_chars(megabytes, megabytes + sizeof megabytes,
+                                 static_cast<double>(free_bytes) / (1024.0 * 1024.0),
+                                 std::chars_format::fixed, 1);
+    return std::string("Not enough disk space: ") + std::string(megabytes, written.ptr) +
+           " MB free, need at least 100 MB";
 }
 
 Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
@@ -61,10 +64,9 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     fs::remove(archive, error);
 
     fs::create_directories(*install_dir, error);
-    if (error || !fs::is_directory(*install_dir)) {
-        std::string cause = error ? error.message() : "not a directory";
-        return fail("Failed to create directory: " + cause);
-    }
+    if (!error && !fs::is_directory(*install_dir, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) return fail("Failed to create directory: " + error.message());
     if (previous_config) restore_config(*install_dir, *previous_config);
 
     std::optional<std::uint64_t> free = services.free_space(install_dir->parent_path());

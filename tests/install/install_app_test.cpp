@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -212,4 +216,29 @@ TEST_F(InstallAppTest, DirectoryThatCannotBeCreatedIsAHardFailure) {
     auto result = install_app({"C:", "en"}, services, [](int) {});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Failed to create directory: Not a directory");
+}
+
+// The window toolkit adopts the user's locale; the message keeps its decimal point. The
+// locale here is made on the spot and holds only a decimal comma.
+TEST(NotEnoughSpaceMessage, KeepsTheDecimalPointUnderADecimalCommaLocale) {
+    fs::path locales = fs::path(testing::TempDir()) / ("locales_" + std::to_string(::getpid()));
+    fs::create_directories(locales);
+    write_file(locales / "comma.src",
+               "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    // Warns (and exits non-zero) about the categories left out, but writes the locale.
+    std::string make = "localedef -c -i '" + (locales / "comma.src").string() +
+                       "' -f ANSI_X3.4-1968 '" + (locales / "comma").string() + "' >/dev/null 2>&1";
+    (void)std::system(make.c_str());
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "comma"), nullptr);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 57.3);
+
+    std::string message = not_enough_space_message(60083405);
+
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    fs::remove_all(locales);
+    EXPECT_STREQ(printed, "57,3") << "the locale did not take effect";
+    EXPECT_EQ(message, "Not enough disk space: 57.3 MB free, need at least 100 MB");
 }
