@@ -5,6 +5,7 @@
 
 #include "commands/shortcut_text.h"
 #include "platform/private_file.h"
+#include "platform/standard_error.h"
 
 namespace quenlark::commands {
 
@@ -22,9 +23,7 @@ void write_shortcut_log(const std::filesystem::path& log_file, std::string_view 
     std::string line = "[" + log_time_stamp(clock()) + "] ";
     line.append(message);
     line += '\n';
-    std::string echo = trimmed(line) + "\n";
-    std::fwrite(echo.data(), 1, echo.size(), stderr);
-    std::fflush(stderr);
+    platform::write_standard_error(trimmed(line) + "\n");
     if (!log_file.empty()) (void)platform::append_private_file(log_file, line);
 }
 

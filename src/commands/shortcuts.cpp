@@ -1,19 +1,17 @@
 #include "commands/shortcuts.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "commands/find_main_executable.h"
 #include "commands/shortcut_quoting.h"
+#include "platform/standard_error.h"
 
 namespace quenlark::commands {
 namespace {
 
 void write_warnings(const std::vector<std::string>& warnings) {
     if (warnings.empty()) return;
-    std::string line = warnings_line(warnings) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    platform::write_standard_error(warnings_line(warnings) + "\n");
 }
 
 }  // namespace
