@@ -69,6 +69,7 @@ void open_window(ShellWindow& shell) {
                                                     shell.events);
     connect_bridge(shell, content);
     add_bench_hooks(content);
+    add_test_hooks(shell.view);
     g_object_unref(content);
     guard_navigation(shell.view);
     track_held_button(shell);

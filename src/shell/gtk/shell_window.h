@@ -48,8 +48,11 @@ void serve_assets(WebKitWebContext* web_context, AssetTable assets);
 void guard_navigation(WebKitWebView* view);
 void connect_bridge(ShellWindow& shell, WebKitUserContentManager* content);
 void connect_inspector_toggle(ShellWindow& shell);
+// Opens the inspector in its own window, or closes it.
+void toggle_inspector(WebKitWebView* view);
 void track_held_button(ShellWindow& shell);
 void add_window_operations(ShellWindow& shell, ShellOperations& operations);
 void add_bench_hooks(WebKitUserContentManager* content);
+void add_test_hooks(WebKitWebView* view);
 
 }  // namespace quenlark::shell
