@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""End-to-end installs: the installer in a real window under Xvfb against the local HTTPS
+download server, driven from outside with xdotool, one table row per situation.
+
+usage: e2e_test.py INSTALLER SERVER ARCHIVE CERTS PORT OUT_DIR [CASE...]"""
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import time
+import zipfile
+from dataclasses import dataclass
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
+from installer_session import DriveFailure, InstallerSession  # noqa: E402
+from local_server import LocalServer, archive_route  # noqa: E402
+from wizard_walk import TEXTS, Walk, finish, to_progress_step, watch_install  # noqa: E402
+
+PRIMARY, MIRROR = "127.0.0.1", "localhost"
+LOG_LINE = re.compile(r"^\[\d\d:\d\d:\d\d\] ")
+
+
+@dataclass
+class Case:
+    name: str
+    language: str
+    routes: str            # "archive", "slow", "primary-404", "stalled"
+    server_late: bool = False     # no server until the failure shows; Retry after it starts
+    close_midway: bool = False    # the close button while the download runs; then a full run
+    first_host: str = PRIMARY
+    full_checks: bool = False
+
+
+CASES = [
+    Case("english_full_walk", "en", "slow", full_checks=True),
+    Case("chinese_mirror_first", "zh", "archive", first_host=MIRROR),
+    Case("primary_404_mirror_serves", "en", "primary-404"),
+    Case("both_hosts_down_then_retry", "en", "archive", server_late=True),
+    Case("close_during_download", "en", "stalled", close_midway=True),
+]
+
+
+def routes_for(kind, archive):
+    return {
+        "archive": [archive_route(archive)],
+        # About nine chunks over four seconds, so the percentages can be seen moving.
+        "slow": [archive_route(archive, chunk_bytes=1024, chunk_delay_ms=500)],
+        "primary-404": [{"host": PRIMARY, "status": 404}, archive_route(archive)],
+        # Half the archive, then nothing until the server stops.
+        "stalled": [archive_route(archive, chunk_bytes=512, stall_after=archive.stat().st_size // 2)],
+    }[kind]
+
+
+class Env:
+    def __init__(self, argv):
+        self.installer, self.server, self.archive, self.certs = (Path(a).resolve() for a in argv[:4])
+        self.port = int(argv[4])
+        self.out = Path(argv[5]).resolve()
+        self.only = set(argv[6:])
+
+
+class Checks:
+    def __init__(self, case):
+        self.case, self.failed = case, []
+
+    def expect(self, what, ok, detail=""):
+        print(f"{'PASS' if ok else 'FAIL'} {self.case}: {what}{'' if ok else ': ' + str(detail)}", flush=True)
+        if not ok:
+            self.failed.append(what)
+
+    def walk(self, walk):
+        for problem in walk.problems:
+            self.expect(problem, False)
+        for shot in walk.screenshots:
+            width, height, colours = subprocess.run(
+                ["identify", "-format", "%w %h %k", str(shot)], capture_output=True, text=True).stdout.split()
+            self.expect(f"screenshot {shot.name} is the whole drawn window",
+                        (width, height) == ("1100", "800") and int(colours) > 50, f"{width}x{height}, {colours} colours")
+
+
+def start_server(env, work, kind):
+    return LocalServer(env.server, env.certs, env.port, work / "server", routes_for(kind, env.archive))
+
+
+def kill_launched_application(home):
+    marker = home / ".quenlark-desktop-launched"
+    if marker.exists():
+        for pid in re.findall(r"^pid=(\d+)", marker.read_text(), re.M):
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+
+# ---- what a finished install leaves ----
+
+def check_installed_tree(checks, env, home, language):
+    install_dir = home / "Quenlark"
+    with zipfile.ZipFile(env.archive) as archive:
+        for entry in archive.infolist():
+            target = install_dir / entry.filename
+            checks.expect(f"{entry.filename} installed with its content",
+                          target.is_file() and target.read_bytes() == archive.read(entry))
+    program = install_dir / "quenlark" / "quenlark-desktop.exe"
+    checks.expect("the program is executable", program.exists() and os.access(program, os.X_OK))
+    checks.expect("no temporary archive is left", not (install_dir / "quenlark_download.zip").exists(),
+                  sorted(p.name for p in install_dir.iterdir()))
+    config = (install_dir / "install_config.json").read_text()
+    expected = '{"installPath":"%s","language":"%s"}' % (install_dir, language)
+    checks.expect("install_config.json names the install directory and language", config == expected, config)
+
+
+def check_desktop_entries(checks, home):
+    program = home / "Quenlark" / "quenlark" / "quenlark-desktop.exe"
+    for folder in (home / "Desktop", home / ".local" / "share" / "applications"):
+        entry = folder / "Quenlark.desktop"
+        if not entry.exists():
+            checks.expect(f"{entry.relative_to(home)} exists", False)
+            continue
+        lines = entry.read_text().splitlines()
+        checks.expect(f"{entry.relative_to(home)} starts the installed program",
+                      "Type=Application" in lines and "Name=Quenlark" in lines
+                      and any(l.startswith("Exec=") and str(program) in l for l in lines)
+                      and f"Path={program.parent}" in lines, lines)
+        checks.expect(f"{entry.relative_to(home)} is executable", entry.stat().st_mode & 0o777 == 0o755,
+                      oct(entry.stat().st_mode))
+        valid = subprocess.run(["desktop-file-validate", str(entry)], capture_output=True, text=True)
+        checks.expect(f"{entry.relative_to(home)} passes desktop-file-validate", valid.returncode == 0, valid.stdout)
+
+
+def check_shortcut_log(checks, session, home):
+    log = session.runtime_dir / "quenlark_shortcut_log.txt"
+    lines = log.read_text().splitlines() if log.exists() else []
+    program = home / "Quenlark" / "quenlark" / "quenlark-desktop.exe"
+    checks.expect("every log line starts with its time",
+                  lines and all(LOG_LINE.match(line) for line in lines), lines[:3])
+    messages = [LOG_LINE.sub("", line) for line in lines]
+    for location in ("desktop", "startmenu"):
+        checks.expect(f"the log records the {location} shortcut",
+                      f"=== create_shortcut start: location={location} ===" in messages, messages)
+    checks.expect("the log names the program", f"exe_path: {program}" in messages, messages)
+    echoed = [line for line in session.stderr_text().splitlines() if LOG_LINE.match(line)]
+    checks.expect("each log line is echoed on standard error", echoed == [l.rstrip() for l in lines],
+                  echoed)
+
+
+def check_launched(checks, home, installer_pid):
+    marker = home / ".quenlark-desktop-launched"
+    record = marker.read_text() if marker.exists() else ""
+    match = re.match(r"pid=(\d+) ppid=(\d+) sid=(\d+) cwd=", record)
+    checks.expect("the installed program was started once, detached, in a session of its own",
+                  match is not None and record.count("\n") == 1 and int(match.group(2)) != installer_pid
+                  and int(match.group(3)) not in (os.getsid(0), installer_pid), record)
+
+
+# ---- the table's driver ----
+
+def install_run(env, case, checks, home, work, shots, on_failure=None, on_progress=None):
+    """One installer run through the wizard; returns (walk, session, outcome, exit status)."""
+    session = InstallerSession(env.installer, home, work)
+    walk = Walk(case.language, shots)
+    try:
+        to_progress_step(session, walk)
+        outcome = watch_install(session, walk, on_progress)
+        if outcome == "failed" and on_failure:
+            walk.shoot(session, "5-failure")
+            on_failure(session, walk)
+            outcome = watch_install(session, walk, on_progress)
+        if outcome == "stopped":
+            return walk, session, outcome, session.wait_exit(15)
+        status = finish(session, walk) if outcome == "complete" else None
+        return walk, session, outcome, status
+    finally:
+        session.stop()
+
+
+def run_case(env, case):
+    checks = Checks(case.name)
+    work = env.out / case.name
+    shutil.rmtree(work, ignore_errors=True)
+    home = work / "home"
+    home.mkdir(parents=True)
+    server = None if case.server_late else start_server(env, work, case.routes)
+    try:
+        failure_seen = {}
+
+        def retry_with_server_up(session, walk):
+            nonlocal server
+            failure_seen["text"] = walk.texts_seen["failure"]
+            server = start_server(env, work, case.routes)
+            session.click(session.state(), "btnRetry")
+            session.wait_for("the retry to start", lambda page: "btnRetry" not in page["controls"])
+
+        def close_midway(session, page, percent):
+            if not 0 < percent < 100:
+                return False
+            partial = home / "Quenlark" / "quenlark_download.zip"
+            checks.expect("a partial archive exists while the download stalls",
+                          partial.exists() and partial.stat().st_size < env.archive.stat().st_size)
+            session.click(page, "btnClose")
+            return True
+
+        walk, session, outcome, status = install_run(
+            env, case, checks, home, work / "run1", work / "screens",
+            on_failure=retry_with_server_up if case.server_late else None,
+            on_progress=close_midway if case.close_midway else None)
+        checks.walk(walk)
+
+        if case.close_midway:
+            checks.expect("the close button during the download ends the installer", outcome == "stopped" and status == 0,
+                          f"{outcome}, exit {status}")
+            server.stop()
+            server = start_server(env, work, "archive")
+            walk, session, outcome, status = install_run(env, case, checks, home, work / "run2", work / "screens-rerun")
+            checks.walk(walk)
+
+        if case.server_late:
+            text = failure_seen.get("text", "")
+            checks.expect("with both hosts down the failure sentence and Retry show",
+                          TEXTS["en"]["failed"] in text and TEXTS["en"]["retry"] in text, text)
+        checks.expect("the installation completes", outcome == "complete", outcome)
+        checks.expect("the installer exits with status 0 after Get Started", status == 0, status)
+        check_installed_tree(checks, env, home, case.language)
+
+        hosts = [request["host"] for request in server.requests()]
+        checks.expect(f"the first request goes to {case.first_host}",
+                      hosts[:1] == [f"{case.first_host}:{env.port}"], hosts)
+        if case.routes == "primary-404":
+            checks.expect("after the 404 the mirror serves", hosts == [f"{PRIMARY}:{env.port}", f"{MIRROR}:{env.port}"], hosts)
+        requests = server.requests()
+        checks.expect("requests carry the user agent and one cache-busting number",
+                      all(r["headers"].get("user-agent") == "Quenlark-Installer/1.0" for r in requests)
+                      and len({r["query"] for r in requests}) == 1
+                      and re.fullmatch(r"_t=\d+", requests[0]["query"] if requests else ""), requests)
+
+        if case.language == "zh":
+            checks.expect("the location step keeps the bilingual titles",
+                          "Choose Install Location" in walk.texts_seen.get("stepLocation", ""))
+        if case.full_checks:
+            middle = [p for p, s in zip(walk.percents, walk.statuses) if 0 < p < 100 and s == "downloading"]
+            checks.expect("the percentage climbs while downloading", len(middle) >= 2 and middle == sorted(middle),
+                          walk.percents)
+            checks.expect("at 100% the status reads extracting", (100.0, "extracting") in zip(walk.percents, walk.statuses),
+                          list(zip(walk.percents, walk.statuses)))
+            check_desktop_entries(checks, home)
+            check_shortcut_log(checks, session, home)
+            check_launched(checks, home, session.process.pid)
+    except DriveFailure as failure:
+        checks.expect("the walk", False, failure)
+    finally:
+        kill_launched_application(home)
+        if server:
+            server.stop()
+    return checks.failed
+
+
+def main(argv):
+    if "--inside-xvfb" not in argv:
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
+                               sys.executable, __file__, "--inside-xvfb", *argv])
+    argv = [a for a in argv if a != "--inside-xvfb"]
+    env = Env(argv)
+    failed = []
+    for case in CASES:
+        if env.only and case.name not in env.only:
+            continue
+        started = time.monotonic()
+        failed += [f"{case.name}: {what}" for what in run_case(env, case)]
+        print(f"---- {case.name} took {time.monotonic() - started:.0f} s", flush=True)
+    print(f"screenshots under {env.out}")
+    if failed:
+        print("FAILED:\n  " + "\n  ".join(failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

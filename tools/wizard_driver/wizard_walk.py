@@ -1,0 +1,120 @@
+"""Walks the installer's wizard through its six steps as a person would, taking a screenshot
+of each step, and notes what the page showed on the way for the caller to check."""
+import re
+import time
+from dataclasses import dataclass, field
+
+# What the person expects to read, by language.
+TEXTS = {
+    "en": {
+        "disclaimer": "IMPORTANT — READ CAREFULLY", "start": "Start Install", "next": "Next",
+        "free": "GB free", "path": "Install path: C:\\Quenlark", "downloading": "Downloading...",
+        "extracting": "Extracting files...",
+        "failed": "Installation failed. Please check your network and try again.", "retry": "Retry",
+        "launch": "Get Started", "desktop": "Desktop Shortcut", "start_menu": "Start Menu",
+    },
+    "zh": {
+        "disclaimer": "重要 — 请仔细阅读", "start": "开始安装", "next": "下一步",
+        "free": "可用", "path": "安装路径: C:\\Quenlark", "downloading": "正在下载...",
+        "extracting": "正在解压...", "failed": "安装失败，请检查网络后重试。", "retry": "重试",
+        "launch": "开始使用", "desktop": "桌面快捷方式", "start_menu": "开始菜单",
+    },
+}
+
+PERCENT = re.compile(r"(?m)^(\d+(?:\.\d+)?)%$")
+
+
+@dataclass
+class Walk:
+    """What one walk saw: the page text of each step, the percentages shown while installing,
+    the screenshots, and anything that differed from what a person expects."""
+    language: str
+    shots_dir: object
+    texts_seen: dict = field(default_factory=dict)
+    percents: list = field(default_factory=list)
+    statuses: list = field(default_factory=list)
+    screenshots: list = field(default_factory=list)
+    problems: list = field(default_factory=list)
+
+    def expect(self, what, ok, detail=""):
+        if not ok:
+            self.problems.append(f"{what}{': ' + detail if detail else ''}")
+
+    def expect_text(self, page, *keys):
+        for key in keys:
+            wanted = TEXTS[self.language][key]
+            self.expect(f"{page['step']} shows {wanted!r}", wanted in page["text"], repr(page["text"][:300]))
+
+    def shoot(self, session, name):
+        self.screenshots.append(session.screenshot(self.shots_dir / f"{name}.png"))
+
+
+def to_progress_step(session, walk):
+    """Steps 1 to 4: GO, the language, the disclaimer's countdown, drive C: (by keyboard)."""
+    page = session.wait_for_step("stepWelcome", extra=lambda page: "btnGo" in page["controls"], timeout=60)
+    walk.shoot(session, "1-welcome")
+    session.click(page, "btnGo")
+
+    page = session.wait_for_step("stepLanguage")
+    capsule = f"lang {walk.language}"
+    session.click(page, capsule)
+    page = session.wait_for("the language capsule", lambda page: "active" in page["controls"][capsule]["classes"])
+    walk.shoot(session, "2-language")
+    session.click(page, "btnLangOk")
+
+    page = session.wait_for("the disclaimer", lambda page: page["step"] == "stepDisclaimer")
+    button = page["controls"].get("btnStartInstall", {})
+    walk.expect("the start button waits for its countdown", button.get("disabled") is True and "counting" in button.get("classes", ""))
+    page = session.wait_for("the end of the countdown", lambda page: not page["controls"]["btnStartInstall"]["disabled"], timeout=15)
+    walk.texts_seen["stepDisclaimer"] = page["text"]
+    walk.expect_text(page, "disclaimer", "start")
+    walk.shoot(session, "3-disclaimer")
+    session.click(page, "btnStartInstall")
+
+    page = session.wait_for_step("stepLocation", "the drive cards", lambda page: "drive C:" in page["controls"])
+    session.keys("Tab", "space")
+    page = session.wait_for("drive C: selected", lambda page: "selected" in page["controls"]["drive C:"]["classes"])
+    walk.texts_seen["stepLocation"] = page["text"]
+    walk.expect_text(page, "next", "free", "path")
+    walk.expect("Next is usable once a drive is chosen", page["controls"]["btnNext"]["disabled"] is False)
+    walk.shoot(session, "4-location")
+    session.click(page, "btnNext")
+    session.wait_for("the progress step", lambda page: page["step"] == "stepProgress")
+
+
+def watch_install(session, walk, on_progress=None):
+    """Follows the progress step until the completion step or the failure block shows.
+    `on_progress(session, page, percent)` may act while the download runs; returning True stops the watch."""
+    shot_taken = False
+    while True:
+        page = session.state()
+        if page["step"] == "stepComplete":
+            return "complete"
+        if "btnRetry" in page["controls"]:
+            walk.texts_seen["failure"] = page["text"]
+            return "failed"
+        found = PERCENT.search(page["text"])
+        if page["step"] == "stepProgress" and found:
+            percent = float(found.group(1))
+            status = next((key for key in ("downloading", "extracting") if TEXTS[walk.language][key] in page["text"]), None)
+            if not walk.percents or walk.percents[-1] != percent or walk.statuses[-1] != status:
+                walk.percents.append(percent)
+                walk.statuses.append(status)
+            if not shot_taken and 0 < percent < 100:
+                walk.shoot(session, "5-progress")
+                shot_taken = True
+            if on_progress and on_progress(session, page, percent):
+                return "stopped"
+        time.sleep(0.05)
+
+
+def finish(session, walk, exit_timeout=30):
+    """Step 6: checks it, presses Get Started and waits for the installer to end."""
+    page = session.wait_for_step("stepComplete")
+    walk.texts_seen["stepComplete"] = page["text"]
+    walk.expect_text(page, "launch", "desktop", "start_menu")
+    for option in ("optDesktop", "optStartMenu"):
+        walk.expect(f"{option} starts checked", "checked" in page["controls"][option]["classes"])
+    walk.shoot(session, "6-complete")
+    session.click(page, "btnLaunch")
+    return session.wait_exit(exit_timeout)
