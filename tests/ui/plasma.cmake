@@ -11,3 +11,9 @@ add_test(NAME plasma_browser
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 set_tests_properties(plasma_browser PROPERTIES TIMEOUT 300 LABELS "ui;browser")
 set_tests_properties(plasma_unit PROPERTIES LABELS "ui")
+
+# The real installer window under Xvfb; its sandbox home and screenshots stay in plasma-window/.
+add_test(NAME plasma_window_xvfb
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/plasma_window_test.sh
+    $<TARGET_FILE:quenlark-installer> ${CMAKE_CURRENT_BINARY_DIR}/plasma-window)
+set_tests_properties(plasma_window_xvfb PROPERTIES TIMEOUT 60 LABELS "ui;xvfb")
