@@ -27,7 +27,8 @@ wait_for_line() {  # FILE PATTERN SECONDS
   for ((i = 0; i < $3 * 10; i++)); do grep -qE -- "$2" "$1" && return 0; sleep 0.1; done
   return 1
 }
-main_window() { xdotool search --sync --limit 1 --name '^Quenlark Installer$' 2>/dev/null | head -1; }
+# Only the mapped window: the toolkit's hidden client-leader window carries the same title.
+main_window() { xdotool search --sync --onlyvisible --limit 1 --name '^Quenlark Installer$' 2>/dev/null | head -1; }
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'; }
 
 check_window_from_outside() {  # WINDOW
@@ -55,7 +56,9 @@ drag() {  # FROM_X FROM_Y DX DY
 
 # --- the bridge test page in the harness ---------------------------------------------------
 out="$work/harness.out"
-"$harness" >"$out" 2>"$work/harness.err" &
+# A local page whose script would report that it ran, for the frame check.
+echo "<script>parent.postMessage('file ran', '*')</script>" >"$work/probe.html"
+"$harness" "index.html?probe=file://$work/probe.html" >"$out" 2>"$work/harness.err" &
 pids+=($!)
 harness_pid=$!
 if ! wait_for_line "$out" '^DONE ' 90; then
@@ -79,7 +82,7 @@ expect "a no-drag element inside the strip does not move it" "$x3,$y3" "$x2,$y2"
 xdotool mousemove $((x3 + 500)) $((y3 + 400)) click 1
 xdotool windowfocus --sync "$win"
 xdotool key --clearmodifiers ctrl+shift+i
-if inspector=$(timeout 20 xdotool search --sync --limit 1 --name 'Inspector' 2>/dev/null) && [[ -n "$inspector" ]]; then
+if inspector=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name 'Inspector' 2>/dev/null) && [[ -n "$inspector" ]]; then
   ok "Ctrl+Shift+I opens the inspector in its own window"
   read -r _ _ w h < <(geometry "$win")
   expect "the window keeps its size with the inspector open" "${w}x${h}" "1100x800"

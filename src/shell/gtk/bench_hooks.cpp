@@ -10,7 +10,7 @@ namespace {
 
 // Prints the monotonic clock when the page's DOMContentLoaded fires, for the start-up
 // benchmark to compare with the moment it started the process.
-void on_dom_ready(WebKitUserContentManager*, JSCValue*, gpointer) {
+void on_dom_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::fprintf(stderr, "bench dom-content-loaded %lld\n",
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
@@ -20,7 +20,7 @@ void on_dom_ready(WebKitUserContentManager*, JSCValue*, gpointer) {
 }  // namespace
 
 void add_bench_hooks(WebKitUserContentManager* content) {
-    webkit_user_content_manager_register_script_message_handler(content, "quenlarkBench", nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, "quenlarkBench");
     g_signal_connect(content, "script-message-received::quenlarkBench", G_CALLBACK(on_dom_ready), nullptr);
     WebKitUserScript* script = webkit_user_script_new(
         "document.addEventListener('DOMContentLoaded', () => "

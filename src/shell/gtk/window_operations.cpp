@@ -71,12 +71,7 @@ void add_actions(ShellOperations& operations, ShellWindow& shell) {
     operations["window|start_dragging"] = [&shell](const json&) { return start_dragging(shell); };
     operations["window|toggle_maximize"] = [&shell](const json&) { return toggle_maximize(shell); };
     operations["webview|toggle_devtools"] = [&shell](const json&) -> Result<json> {
-        WebKitWebInspector* inspector = webkit_web_view_get_inspector(shell.view);
-        if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
-            webkit_web_inspector_close(inspector);
-        } else {
-            webkit_web_inspector_show(inspector);
-        }
+        toggle_inspector(shell.view);
         return json();
     };
 }

@@ -134,38 +134,49 @@ async function events() {
   });
 }
 
-function postedBy(frames, wait) {
+// A refused frame load leaves an empty same-origin document, or no frame at all (the
+// engine itself refuses "file:" under another origin); a cross-origin document means it
+// navigated.
+function frameLoaded(frame) {
+  const view = frame.contentWindow;
+  if (view === null) return false;
+  try {
+    return view.location.href !== 'about:blank';
+  } catch (_) {
+    return true;
+  }
+}
+
+// Adds the frames, waits, and lists what loaded or ran in them.
+function framesThatLoaded(frames, wait) {
   return new Promise((resolve) => {
     const seen = [];
     const onMessage = (event) => seen.push(String(event.data));
     window.addEventListener('message', onMessage);
-    for (const attributes of frames) {
+    const added = frames.map((attributes) => {
       const frame = document.createElement('iframe');
       Object.assign(frame, attributes);
       document.body.appendChild(frame);
-    }
-    setTimeout(() => { window.removeEventListener('message', onMessage); resolve(seen); }, wait);
+      return [attributes.src || 'srcdoc', frame];
+    });
+    setTimeout(() => {
+      window.removeEventListener('message', onMessage);
+      const loaded = added.filter(([, frame]) => frameLoaded(frame)).map(([name]) => `${name} loaded`);
+      resolve([...seen, ...loaded]);
+    }, wait);
   });
 }
 
 async function navigation() {
+  // The outside test writes a local page whose script would post "file ran".
+  const localPage = new URLSearchParams(location.search).get('probe') || 'file:///etc/hostname';
   await check('frames outside the private origin do not load', async () => {
-    const seen = await postedBy([
+    const problems = await framesThatLoaded([
       { srcdoc: "<script>parent.postMessage('srcdoc ran', '*')<\/script>" },
       { src: "data:text/html,<script>parent.postMessage('data ran', '*')<\/script>" },
-    ], 800);
-    const others = await Promise.all(['file:///etc/hostname', 'https://example.invalid/'].map(async (src) => {
-      const frame = document.createElement('iframe');
-      frame.src = src;
-      document.body.appendChild(frame);
-      await sleep(500);
-      try {
-        return frame.contentWindow.location.href === 'about:blank' ? null : `${src} loaded`;
-      } catch (_) {
-        return `${src} navigated away`;
-      }
-    }));
-    const problems = [...seen, ...others.filter(Boolean)];
+      { src: localPage },
+      { src: 'https://example.invalid/' },
+    ], 1000);
     return problems.length ? problems.join('; ') : null;
   });
   await check('no new window', async () => {
