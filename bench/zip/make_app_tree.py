@@ -8,7 +8,7 @@ import shutil
 import sys
 
 TEXT_BUDGET = 260 << 20
-BINARY_BUDGET = 480 << 20
+BINARY_BUDGET = 700 << 20
 
 
 def text_files():

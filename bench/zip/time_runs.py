@@ -36,14 +36,19 @@ def command(tool, archive, out):
 def run_once(tool, archive, out):
     os.makedirs(out)
     argv = command(tool, archive, out)
+    # The peak comes from GNU time: a child forked by Python would count Python's own
+    # pages, which it carries until exec, as its peak.
+    peak_file = out + ".peak"
     start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file] + argv,
+                          stdout=subprocess.DEVNULL)
     elapsed = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise SystemExit(f"{tool.split('=')[0]} failed with {child.returncode}: {argv}")
-    return elapsed, usage.ru_maxrss
+    if done.returncode != 0:
+        raise SystemExit(f"{tool.split('=')[0]} failed with {done.returncode}: {argv}")
+    with open(peak_file) as f:
+        peak = int(f.read().split()[-1])
+    os.remove(peak_file)
+    return elapsed, peak
 
 
 def same_output(ours, reference):

@@ -86,6 +86,24 @@ TEST_P(ZipDecoders, ResumesAcrossTinyPieces) {
     }
 }
 
+// Deflate goes through ISA-L where the build has it; zlib's decoder is the fallback and
+// must hold up the same way.
+TEST(ZipDecoders, ZlibFallbackDecodesDeflate) {
+    const char* name = "infozip_deflate.zip";
+    auto opened = open_entry(name);
+    std::string data = compressed_bytes(name, opened.entry);
+    for (auto [in_piece, out_piece] : {std::pair{1, 1}, {4096, 65536}}) {
+        auto decoder = zip::make_zlib_deflate_decoder();
+        ASSERT_TRUE(decoder.ok());
+        auto decoded = decode_in_pieces(**decoder, data, in_piece, out_piece);
+        ASSERT_TRUE(decoded.ok()) << in_piece << "/" << out_piece << ": " << decoded.error();
+        EXPECT_TRUE(*decoded == read_file(fixture("payload") / entry_name));
+    }
+    auto decoder = zip::make_zlib_deflate_decoder();
+    ASSERT_TRUE(decoder.ok());
+    EXPECT_FALSE(decode_in_pieces(**decoder, data.substr(0, data.size() / 2), 4096, 65536).ok());
+}
+
 // Reads the whole entry as the extraction does; the error, if any.
 std::string read_error(ZipArchive& archive, const ZipEntry& entry) {
     auto reader = archive.read(entry);

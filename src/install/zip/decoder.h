@@ -29,7 +29,11 @@ public:
 
 // One per method; each is implemented in its own file.
 std::unique_ptr<Decoder> make_stored_decoder();
+// Method 8: ISA-L's inflate where the build has ISA-L, else zlib's.
 Result<std::unique_ptr<Decoder>> make_deflate_decoder();
+Result<std::unique_ptr<Decoder>> make_zlib_deflate_decoder();
+// Only in builds with ISA-L.
+std::unique_ptr<Decoder> make_isal_deflate_decoder();
 std::unique_ptr<Decoder> make_deflate64_decoder();
 Result<std::unique_ptr<Decoder>> make_bzip2_decoder();
 // The ZIP LZMA stream ends with an end marker when the entry is flagged so (flag bit 1),

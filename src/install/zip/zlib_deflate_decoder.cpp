@@ -55,7 +55,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Decoder>> make_deflate_decoder() {
+Result<std::unique_ptr<Decoder>> make_zlib_deflate_decoder() {
     auto decoder = std::make_unique<DeflateDecoder>();
     auto ready = decoder->init();
     if (!ready) return Error{ready.error()};

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Extraction against peer tools on an application-shaped archive of about 300 MB: Deflate
+# (ours vs unzip, bsdtar, 7z) and the same tree as Zstandard entries (ours vs 7z, and zstd -d
+# of one comparable stream); the ISA-L and zlib Deflate decoders side by side; our peak
+# memory. Tree and archives are made once under the bench build directory and reused.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source bench/report.sh
+
+build="${QUENLARK_BENCH_BUILD:-$PWD/build/bench}"
+work="$build/bench-zip"
+runs="${QUENLARK_BENCH_ZIP_RUNS:-5}"
+here="$PWD/bench/zip"
+mkdir -p "$work"
+
+if [[ ! -f "$work/tree.done" ]]; then
+  rm -rf "$work/tree"
+  python3 "$here/make_app_tree.py" "$work/tree"
+  touch "$work/tree.done"
+fi
+if [[ ! -f "$work/deflate.zip" ]]; then
+  (cd "$work/tree" && zip -r -q -6 "$work/deflate.zip.tmp" quenlark)
+  mv "$work/deflate.zip.tmp" "$work/deflate.zip"
+fi
+if [[ ! -f "$work/zstd.zip" ]]; then
+  # Each file compressed once by the real tool (level 3, its default); the generator only
+  # wraps the frames in ZIP headers. The comparable stream: the same tree as one tar frame.
+  rm -rf "$work/zst"
+  (cd "$work" && zstd -r -q -3 --output-dir-mirror zst tree)
+  python3 tests/fixtures/zip/zipgen.py zstd-tree "$work/tree" "$work/zst/tree" "$work/zstd.zip.tmp"
+  tar -cf - -C "$work/tree" quenlark | zstd -q -3 -o "$work/all.tar.zst.tmp"
+  mv "$work/all.tar.zst.tmp" "$work/all.tar.zst"
+  mv "$work/zstd.zip.tmp" "$work/zstd.zip"
+  rm -rf "$work/zst"
+fi
+
+mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", b / 1048576 }'; }
+echo "# archives: Deflate $(mib "$work/deflate.zip") MiB, Zstandard $(mib "$work/zstd.zip") MiB," \
+  "tree $(du -sm --apparent-size "$work/tree" | cut -f1) MiB in" \
+  "$(find "$work/tree" -type f | wc -l) files; load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+
+# figure TOOL RESULTS: the median seconds or the peak KiB of one tool from time_runs.py.
+seconds() { awk -v t="$1" '$1 == t { print $2 }' <<<"$2"; }
+peak() { awk -v t="$1" '$1 == t { print $3 }' <<<"$2"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+ours="ours=$build/quenlark-extract"
+deflate=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate.zip" "$ours" unzip bsdtar 7z)
+echo "# Deflate, median of $runs (s):" $deflate >&2
+fastest=$(awk '$1 != "ours" { print $2, $1 }' <<<"$deflate" | sort -n | head -1)
+echo "# fastest peer: ${fastest#* }" >&2
+report zip_deflate_time_vs_fastest_peer "$(ratio "$(seconds ours "$deflate")" "${fastest%% *}")" ratio "<=" 1.0
+report zip_deflate_peak_rss "$(peak ours "$deflate")" KiB "<=" 16384
+
+inflate=$("$build/quenlark-bench-inflate" "$work/deflate.zip" 3)
+echo "# Deflate decoding CPU seconds, median of 3:" $inflate >&2
+report zip_isal_inflate_speedup_over_zlib \
+  "$(ratio "$(awk '$1 == "zlib" { print $2 }' <<<"$inflate")" "$(awk '$1 == "isal" { print $2 }' <<<"$inflate")")" \
+  ratio ">=" 1.5
+
+zstd=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/zstd.zip" "$ours" 7z "zstd=$work/all.tar.zst")
+echo "# Zstandard, median of $runs (s):" $zstd >&2
+report zip_zstd_time_vs_7z "$(ratio "$(seconds ours "$zstd")" "$(seconds 7z "$zstd")")" ratio "<=" 1.0
+echo "# zstd -d of one comparable stream: ours / zstd -d =" \
+  "$(ratio "$(seconds ours "$zstd")" "$(seconds zstd "$zstd")")" >&2
+report zip_zstd_peak_rss "$(peak ours "$zstd")" KiB "<=" 16384
