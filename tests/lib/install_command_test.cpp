@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -86,26 +87,32 @@ private:
     std::vector<std::pair<std::string, Json>> m_events;
 };
 
-// The seam in the machine's services: the free-space query answers as the test says.
-struct SpaceSeam {
+// The seams in the machine's services: the free-space query answers as the test says. Stops
+// are counted (and done): other suites running alongside may stop a dummy copy too.
+struct MachineSeam {
     bool replaced = false;
     std::optional<std::uint64_t> free;  // none: the query fails
     std::vector<fs::path> asked;
+    std::atomic<int> stops{0};
 };
 
 class SandboxMachine final : public install::MachineServices {
 public:
-    SandboxMachine(platform::DriveTable drives, install::DownloadRequest settings, SpaceSeam& space)
-        : MachineServices(std::move(drives), std::move(settings)), m_space(space) {}
+    SandboxMachine(platform::DriveTable drives, install::DownloadRequest settings, MachineSeam& seam)
+        : MachineServices(std::move(drives), std::move(settings)), m_seam(seam) {}
 
+    void stop_running_copy() override {
+        ++m_seam.stops;
+        MachineServices::stop_running_copy();
+    }
     std::optional<std::uint64_t> free_space(const fs::path& path) override {
-        m_space.asked.push_back(path);
-        if (m_space.replaced) return m_space.free;
+        m_seam.asked.push_back(path);
+        if (m_seam.replaced) return m_seam.free;
         return MachineServices::free_space(path);
     }
 
 private:
-    SpaceSeam& m_space;
+    MachineSeam& m_seam;
 };
 
 // A sandbox machine: C: is a home directory whose name needs JSON escaping, D: is a file, so
@@ -139,7 +146,7 @@ struct Machine {
 struct Bridge {
     MainQueue main;
     RecordedEvents events;
-    SpaceSeam space;
+    MachineSeam seam;
     shell::Dispatcher dispatcher;
     shell::WorkerPool pool{2};
 
@@ -155,7 +162,7 @@ struct Bridge {
         settings.time_limit = 20s;
         settings.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
         return [this, drives = machine.drives(), settings] {
-            return std::make_unique<SandboxMachine>(drives, settings, space);
+            return std::make_unique<SandboxMachine>(drives, settings, seam);
         };
     }
 
@@ -252,8 +259,8 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
     auto server = testing_support::start_download_server(row.scenario);
     Bridge bridge(machine, *server);
     if (row.free) {
-        bridge.space.replaced = true;
-        bridge.space.free = *row.free;
+        bridge.seam.replaced = true;
+        bridge.seam.free = *row.free;
     }
 
     Result<Json> answer = bridge.call(install_args("C:", row.language));
@@ -300,7 +307,8 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
     }
     EXPECT_EQ(read_file(machine.install_dir / config_name), expected_config);
 
-    EXPECT_EQ(bridge.space.asked, std::vector<fs::path>{machine.home});
+    EXPECT_EQ(bridge.seam.stops, 1);
+    EXPECT_EQ(bridge.seam.asked, std::vector<fs::path>{machine.home});
     auto events = bridge.events.all();
     for (const auto& [name, payload] : events) {
         EXPECT_EQ(name, "install-progress");
@@ -329,7 +337,7 @@ TEST(InstallCommandSetup, ADirectoryThatCannotBeCreatedRejectsAndRestoresNothing
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.error(), "Failed to create directory: Not a directory");
     EXPECT_EQ(tree(machine.sandbox.path()), before);
-    EXPECT_TRUE(bridge.space.asked.empty());
+    EXPECT_TRUE(bridge.seam.asked.empty());
     EXPECT_TRUE(server->requests().empty());
 }
 
@@ -412,7 +420,7 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
             EXPECT_EQ(answer.error(), refusal.message);
         }
         EXPECT_EQ(tree(machine.sandbox.path()), before);
-        EXPECT_TRUE(still_running(ours));
+        EXPECT_EQ(bridge.seam.stops, 0);
     }
     EXPECT_TRUE(server->requests().empty());
     EXPECT_TRUE(bridge.events.all().empty());
@@ -420,6 +428,7 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
     Result<Json> answer = bridge.call(install_args("c:"));
     ASSERT_TRUE(answer.ok()) << answer.error();
     EXPECT_EQ((*answer)["success"], true) << answer->dump();
+    EXPECT_EQ(bridge.seam.stops, 1);
     EXPECT_EQ(end_signal(ours), SIGKILL);
     EXPECT_EQ(tree(machine.install_dir), with_config(top_files));
     if (theirs) {
