@@ -3,6 +3,7 @@ xdotool clicks and keys on its window, ImageMagick screenshots. What the page sh
 through the test builds' page-state file (SIGUSR1 asks the installer to write it)."""
 import json
 import os
+import shutil
 import signal
 import subprocess
 import time
@@ -71,17 +72,17 @@ class InstallerSession:
 
     # ---- seeing ----
 
-    def state(self, painted=False):
-        """The page as it is now: {"step", "text", "focused", "controls": {key: {x, y, disabled,
-        classes}}}; only visible controls are listed. `painted`: once it is also drawn."""
+    def state(self):
+        """The page as it is now, and drawn: {"step", "text", "focused", "controls": {key: {x, y,
+        disabled, classes}}}; only visible controls are listed."""
         self.state_file.unlink(missing_ok=True)
-        self.process.send_signal(signal.SIGUSR2 if painted else signal.SIGUSR1)
+        self.process.send_signal(signal.SIGUSR1)
         deadline = time.monotonic() + 20
         while not self.state_file.exists():
             if self.process.poll() is not None:
                 raise DriveFailure(f"the installer exited with {self.process.returncode}")
             if time.monotonic() > deadline:
-                raise DriveFailure(f"the installer did not report its page state (painted={painted})")
+                raise DriveFailure("the installer did not report its page state")
             time.sleep(0.02)
         text = self.state_file.read_text()
         if text.startswith("error:"):
@@ -111,7 +112,7 @@ class InstallerSession:
 
     def screenshot(self, path):
         Path(path).parent.mkdir(parents=True, exist_ok=True)
-        self.state(painted=True)
+        self.state()
         # The drawn frame still has to reach the window.
         time.sleep(0.2)
         run("import", "-window", self.window, path)
@@ -137,9 +138,14 @@ class InstallerSession:
         except subprocess.TimeoutExpired:
             windows = subprocess.run(["xdotool", "search", "--pid", str(self.process.pid), "--name", "."],
                                      capture_output=True, text=True).stdout.split()
-            threads = sorted(p.name for p in Path(f"/proc/{self.process.pid}/task").iterdir())
-            raise DriveFailure(f"the installer was still running {timeout} s later "
-                               f"({len(windows)} windows, {len(threads)} threads)") from None
+            # Where it hangs, for whoever reads the failure (when gdb is at hand).
+            backtrace = self.work_dir / "hang-backtrace.txt"
+            if shutil.which("gdb"):
+                with open(backtrace, "w") as out:
+                    subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-ex", "thread apply all bt"],
+                                   stdout=out, stderr=subprocess.STDOUT, timeout=60, check=False)
+            raise DriveFailure(f"the installer was still running {timeout} s later with {len(windows)} "
+                               f"windows (threads, with gdb: {backtrace})") from None
 
     def stderr_text(self):
         return self.stderr_path.read_text(errors="replace")

@@ -68,6 +68,7 @@ def to_progress_step(session, walk):
     page = session.wait_for("the end of the countdown", lambda page: not page["controls"]["btnStartInstall"]["disabled"], timeout=15)
     walk.texts_seen["stepDisclaimer"] = page["text"]
     walk.expect_text(page, "disclaimer", "start")
+    time.sleep(0.5)  # the label fades in
     walk.shoot(session, "3-disclaimer")
     session.click(page, "btnStartInstall")
 

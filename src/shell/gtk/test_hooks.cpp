@@ -28,15 +28,14 @@ constexpr const char* page_state_body = R"js(
                           focused: document.activeElement ? document.activeElement.id : '', controls });
 )js";
 
-// For a screenshot the state must also be on screen: two animation frames later the frame that
-// shows it has been drawn.
+// The state is read two animation frames later, when the frame that shows it has been drawn,
+// so that a screenshot taken next shows what the state says.
 constexpr const char* after_paint = "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
 struct PageStateRequest {
     WebKitWebView* view;
     std::string path;
-    std::string now_body;
-    std::string painted_body;
+    std::string body;
 };
 
 // Written aside and renamed, so the driver never reads half a state.
@@ -64,33 +63,22 @@ void on_state_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_unref(value);
 }
 
-void request_state(PageStateRequest* request, const std::string& body) {
-    webkit_web_view_call_async_javascript_function(request->view, body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                   nullptr, on_state_evaluated, request);
-}
-
-gboolean on_state_now(gpointer data) {
+gboolean on_state_requested(gpointer data) {
     auto* request = static_cast<PageStateRequest*>(data);
-    request_state(request, request->now_body);
-    return G_SOURCE_CONTINUE;
-}
-
-gboolean on_state_painted(gpointer data) {
-    auto* request = static_cast<PageStateRequest*>(data);
-    request_state(request, request->painted_body);
+    webkit_web_view_call_async_javascript_function(request->view, request->body.c_str(), -1, nullptr, nullptr,
+                                                   nullptr, nullptr, on_state_evaluated, request);
     return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
-// SIGUSR1 asks for the page's state, SIGUSR2 for it once it is drawn; either is written to the
-// file named by QUENLARK_TEST_PAGE_STATE.
+// SIGUSR1 asks for the page's state, written to the file named by QUENLARK_TEST_PAGE_STATE.
+// (SIGUSR2 is not free: the JavaScript engine suspends its threads with it.)
 void add_test_hooks(WebKitWebView* view) {
     const char* path = g_getenv("QUENLARK_TEST_PAGE_STATE");
     if (path == nullptr || *path == '\0') return;
-    auto* request = new PageStateRequest{view, path, page_state_body, std::string(after_paint) + page_state_body};
-    g_unix_signal_add(SIGUSR1, on_state_now, request);
-    g_unix_signal_add(SIGUSR2, on_state_painted, request);
+    g_unix_signal_add(SIGUSR1, on_state_requested,
+                      new PageStateRequest{view, path, std::string(after_paint) + page_state_body});
 }
 #else
 void add_test_hooks(WebKitWebView*) {}
