@@ -341,6 +341,11 @@ TEST(InstallCommandSetup, ADirectoryThatCannotBeCreatedRejectsAndRestoresNothing
     EXPECT_TRUE(server->requests().empty());
 }
 
+bool runs_program(pid_t pid, const fs::path& program) {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program;
+}
+
 // A dummy running copy: a copy of sleep named like the application, started from `dir`.
 // With `as_user` the child drops to that user first (only possible for root).
 pid_t start_dummy(const fs::path& program, std::optional<uid_t> as_user = std::nullopt) {
@@ -351,12 +356,7 @@ pid_t start_dummy(const fs::path& program, std::optional<uid_t> as_user = std::n
         ::_exit(127);
     }
     // Until the child has replaced its image, /proc still shows this test program.
-    fs::path exe = "/proc/" + std::to_string(pid) + "/exe";
-    for (int i = 0; i < 500; ++i) {
-        std::error_code error;
-        if (fs::read_symlink(exe, error) == program) break;
-        std::this_thread::sleep_for(10ms);
-    }
+    for (int i = 0; i < 500 && !runs_program(pid, program); ++i) std::this_thread::sleep_for(10ms);
     return pid;
 }
 
@@ -390,6 +390,11 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
     // Someone else's copy is none of our business (needs root to start one).
     std::optional<pid_t> theirs;
     if (::geteuid() == 0) theirs = start_dummy(program, 65534);
+    if (theirs && !runs_program(*theirs, program)) {  // that user may not reach the sandbox
+        ::kill(*theirs, SIGKILL);
+        ::waitpid(*theirs, nullptr, 0);
+        theirs.reset();
+    }
 
     auto server = testing_support::start_download_server(serving(fixture("layout_top.zip")));
     Bridge bridge(machine, *server);
