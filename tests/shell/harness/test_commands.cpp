@@ -1,8 +1,10 @@
 #include "test_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace quenlark::testing {
 
@@ -35,6 +37,30 @@ Result<Json> emit_burst(const Json& args, EventSink& events) {
     return Json(total);
 }
 
+// Arrival times of "stamp" calls. A page awaiting one call before the next makes each gap
+// one whole round trip (page -> native -> page -> native), timed with the native clock,
+// which is finer than the page's coarsened one.
+std::vector<std::chrono::steady_clock::time_point>& stamps() {
+    static std::vector<std::chrono::steady_clock::time_point> arrivals;
+    return arrivals;
+}
+
+Result<Json> stamp(const Json&, EventSink&) {
+    stamps().push_back(std::chrono::steady_clock::now());
+    return Json();
+}
+
+// The gaps between consecutive stamps in milliseconds, sorted; the stamps are cleared.
+Result<Json> stamp_gaps(const Json&, EventSink&) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < stamps().size(); ++i) {
+        gaps.push_back(std::chrono::duration<double, std::milli>(stamps()[i] - stamps()[i - 1]).count());
+    }
+    stamps().clear();
+    std::sort(gaps.begin(), gaps.end());
+    return Json(gaps);
+}
+
 Result<Json> sleep_long(const Json&, EventSink&) {
     std::this_thread::sleep_for(std::chrono::seconds(60));
     return Json("woke up");
@@ -52,6 +78,8 @@ shell::CommandTable test_commands() {
         {"report", {{"text", ArgType::String}}, Mode::Sync, report},
         {"emit_burst", {{"event", ArgType::String}}, Mode::Async, emit_burst},
         {"sleep", {}, Mode::Async, sleep_long},
+        {"stamp", {}, Mode::Sync, stamp},
+        {"stamp_gaps", {}, Mode::Sync, stamp_gaps},
     };
 }
 

@@ -8,17 +8,19 @@ function percentile(sorted, fraction) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)];
 }
 
+// The page's clock is coarsened to whole milliseconds, so each round trip is timed on the
+// native side as the gap between the arrivals of two consecutive calls.
 async function roundTrips(count) {
-  const times = [];
-  for (let i = 0; i < 50; i++) await bridge.invoke('echo', { text: 'warm-up' });
-  for (let i = 0; i < count; i++) {
-    const start = performance.now();
-    await bridge.invoke('echo', { text: 'ping' });
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  await report(`BENCH roundtrip.median ${percentile(times, 0.5).toFixed(3)}`);
-  await report(`BENCH roundtrip.p99 ${percentile(times, 0.99).toFixed(3)}`);
+  for (let i = 0; i < 50; i++) await bridge.invoke('stamp', {});
+  await bridge.invoke('stamp_gaps', {});
+  const start = performance.now();
+  for (let i = 0; i <= count; i++) await bridge.invoke('stamp', {});
+  const total = performance.now() - start;
+  const gaps = await bridge.invoke('stamp_gaps', {});
+  await report(`BENCH roundtrip.count ${gaps.length}`);
+  await report(`BENCH roundtrip.mean_by_page_clock ${(total / (count + 1)).toFixed(3)}`);
+  await report(`BENCH roundtrip.median ${percentile(gaps, 0.5).toFixed(3)}`);
+  await report(`BENCH roundtrip.p99 ${percentile(gaps, 0.99).toFixed(3)}`);
 }
 
 async function eventBurst(total) {
