@@ -73,8 +73,8 @@ class InstallerSession:
     # ---- seeing ----
 
     def state(self):
-        """The page as it is now, and drawn: {"step", "text", "focused", "controls": {key: {x, y,
-        disabled, classes}}}; only visible controls are listed."""
+        """The page as it is now, and drawn: {"step", "text", "controls": {key: {x, y, disabled,
+        classes}}}; only visible controls are listed."""
         self.state_file.unlink(missing_ok=True)
         self.process.send_signal(signal.SIGUSR1)
         deadline = time.monotonic() + 20

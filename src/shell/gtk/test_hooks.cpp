@@ -24,13 +24,13 @@ constexpr const char* page_state_body = R"js(
     controls[key] = { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2),
                       disabled: el.disabled === true, classes: el.getAttribute('class') || '' };
   }
-  return JSON.stringify({ step: step ? step.id : null, text: step ? step.innerText : '',
-                          focused: document.activeElement ? document.activeElement.id : '', controls });
+  return JSON.stringify({ step: step ? step.id : null, text: step ? step.innerText : '', controls });
 )js";
 
 // The state is read two animation frames later, when the frame that shows it has been drawn,
 // so that a screenshot taken next shows what the state says.
-constexpr const char* after_paint = "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
+constexpr const char* after_paint =
+    "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
 struct PageStateRequest {
     WebKitWebView* view;
@@ -51,7 +51,8 @@ void write_whole(const std::string& path, const std::string& text) {
 void on_state_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
     auto* request = static_cast<PageStateRequest*>(data);
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            result, &error);
     if (value == nullptr) {
         write_whole(request->path, std::string("error: ") + (error ? error->message : "no value"));
         g_clear_error(&error);
@@ -65,8 +66,9 @@ void on_state_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
 
 gboolean on_state_requested(gpointer data) {
     auto* request = static_cast<PageStateRequest*>(data);
-    webkit_web_view_call_async_javascript_function(request->view, request->body.c_str(), -1, nullptr, nullptr,
-                                                   nullptr, nullptr, on_state_evaluated, request);
+    webkit_web_view_call_async_javascript_function(request->view, request->body.c_str(), -1,
+                                                   nullptr, nullptr, nullptr, nullptr,
+                                                   on_state_evaluated, request);
     return G_SOURCE_CONTINUE;
 }
 
