@@ -35,19 +35,15 @@ for _ in $(seq 100); do [[ -f "$work/ready" ]] && break; sleep 0.05; done
 port=$(cat "$work/ready")
 
 # measure OUTPUT COMMAND...: runs the command with its standard output into OUTPUT; prints
-# its wall seconds and its peak resident memory in KiB.
+# its wall seconds and its peak resident memory in KiB. GNU time takes the peak: a child
+# forked by a larger program counts that program's pages, carried until exec, as its own.
 measure() {
-  python3 - "$@" <<'PY'
-import resource, subprocess, sys, time
-output, command = sys.argv[1], sys.argv[2:]
-start = time.monotonic()
-with open(output, "wb") as out:
-    done = subprocess.run(command, stdout=out)
-seconds = time.monotonic() - start
-if done.returncode != 0:
-    sys.exit(f"failed: {' '.join(command)}")
-print(f"{seconds:.4f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss}")
-PY
+  local output=$1 start end
+  shift
+  start=$(date +%s.%N)
+  /usr/bin/time -f %M -o "$work/peak" "$@" >"$output" || { echo "failed: $*" >&2; return 1; }
+  end=$(date +%s.%N)
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(tail -1 "$work/peak")"
 }
 ours() {  # the client's own report goes to $work/last.json
   measure "$work/last.json" "$build/quenlark-download-client" --out "$work/out.bin" \

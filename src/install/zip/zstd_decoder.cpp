@@ -1,19 +1,46 @@
 #include <zstd.h>
 
+#include <utility>
+
 #include "install/zip/decoder.h"
 
 namespace quenlark::zip {
 
 namespace {
 
+// Archives hold thousands of small entries, and setting up a fresh context costs more than
+// decoding a small one: each thread keeps one idle context for the next entry.
+struct IdleStream {
+    ZSTD_DStream* stream = nullptr;
+    ~IdleStream() { ZSTD_freeDStream(stream); }
+};
+thread_local IdleStream idle;
+
+ZSTD_DStream* take_stream() {
+    ZSTD_DStream* stream = std::exchange(idle.stream, nullptr);
+    if (stream == nullptr) return ZSTD_createDStream();
+    ZSTD_DCtx_reset(stream, ZSTD_reset_session_only);
+    return stream;
+}
+
+void give_back(ZSTD_DStream* stream) {
+    if (idle.stream == nullptr) {
+        idle.stream = stream;
+    } else {
+        ZSTD_freeDStream(stream);
+    }
+}
+
 // Method 93 through libzstd's streaming decoder. An entry may hold several frames; it
 // ends cleanly only when the input ends at a frame boundary.
 class ZstdDecoder final : public Decoder {
 public:
-    ~ZstdDecoder() override { ZSTD_freeDStream(m_stream); }
+    ~ZstdDecoder() override {
+        if (m_stream != nullptr) give_back(m_stream);
+    }
 
     Result<void> init() {
-        m_stream = ZSTD_createDStream();
+        m_stream = take_stream();
         if (m_stream == nullptr) return Error{"out of memory"};
         return {};
     }
