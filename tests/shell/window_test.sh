@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: the harness runs the shell with the bridge test page; this
 # script checks the window from outside (size, title, class, icon, frame, size hints),
-# moves it by its drag strip, toggles the inspector, presses the zoom keys, and closes it
+# moves it by its drag strip, drops a file on it, toggles the inspector, presses the zoom keys, and closes it
 # while an asynchronous task runs. Then the installer itself opens its window.
-# usage: window_test.sh HARNESS INSTALLER
+# usage: window_test.sh HARNESS INSTALLER DROP_SOURCE
 set -uo pipefail
 
 if [[ "${1:-}" != --inside-xvfb ]]; then
   exec xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" --inside-xvfb "$@"
 fi
 shift
-harness=$1 installer=$2
+harness=$1 installer=$2 drop_source=$3
 work=$(mktemp -d)
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -78,6 +78,33 @@ expect "drag strip moves the window" "$((x2 - x)),$((y2 - y))" "150,100"
 drag $((x2 + 1100 - 40)) $((y2 + 20)) 120 80
 read -r x3 y3 _ _ < <(geometry "$win")
 expect "a no-drag element inside the strip does not move it" "$x3,$y3" "$x2,$y2"
+
+"$drop_source" "$work/probe.html" 2>/dev/null &
+pids+=($!)
+if source_win=$(timeout 20 xdotool search --sync --onlyvisible --limit 1 --name '^drop source$') && [[ -n "$source_win" ]]; then
+  read -r sx sy _ _ < <(geometry "$source_win")
+  drop_file() {  # TO_X TO_Y
+    xdotool mousemove $((sx + 100)) $((sy + 100)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove $((sx + 100 + ($1 - sx - 100) * step / 8)) $((sy + 100 + ($2 - sy - 100) * step / 8))
+      sleep 0.15
+    done
+    # The drop counts only once the page has answered the last move.
+    sleep 0.5
+    xdotool mousemove_relative 1 1
+    sleep 0.5
+    xdotool mouseup 1
+    sleep 0.5
+  }
+  drop_file $((x3 + 900)) $((y3 + 200))  # on the page's drop zone
+  drop_file $((x3 + 900)) $((y3 + 600))  # where nothing takes the drop
+  xdotool windowfocus --sync "$win" key d
+  wait_for_line "$out" '^DROP ' 10
+  expect "a dropped file reaches the page and is never opened" "$(grep '^DROP ' "$out")" \
+    "DROP entered=true dropped=uri-list stayed=yes"
+else
+  bad "the drop source opens"
+fi
 
 xdotool mousemove $((x3 + 500)) $((y3 + 400)) click 1
 xdotool windowfocus --sync "$win"

@@ -1,7 +1,7 @@
 // Exercises the bridge from the page side. Every outcome is printed by the harness's
 // "report" command as "PASS name" or "FAIL name: detail", then "DONE <failures>".
-// After that, keys from the outside test drive the second phase: "z" reports the zoom
-// state, "c" starts a long task and closes the window.
+// After that, keys from the outside test drive the second phase: "d" reports the files
+// dropped, "z" the zoom state, "c" starts a long task and closes the window.
 const bridge = window.__QUENLARK_BRIDGE__;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 let failures = 0;
@@ -193,8 +193,25 @@ async function navigation() {
   });
 }
 
+// Files dropped on the page: the drop zone takes them as any page would; elsewhere nothing
+// handles the drop, so the engine's own default (opening the file) is what the shell refuses.
+const drops = { entered: false, dropped: [], start: location.href };
+
+function watchDrops() {
+  document.addEventListener('dragenter', () => { drops.entered = true; });
+  const zone = document.getElementById('dropZone');
+  zone.addEventListener('dragover', (event) => event.preventDefault());
+  zone.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drops.dropped.push(event.dataTransfer.types.includes('text/uri-list') ? 'uri-list' : 'other');
+  });
+}
+
 async function secondPhase(event) {
-  if (event.key === 'z') {
+  if (event.key === 'd') {
+    const stayed = location.href === drops.start ? 'yes' : 'no';
+    await report(`DROP entered=${drops.entered} dropped=${drops.dropped.join(',')} stayed=${stayed}`);
+  } else if (event.key === 'z') {
     await report(`ZOOM innerWidth=${window.innerWidth} innerHeight=${window.innerHeight} dpr=${window.devicePixelRatio}`);
   } else if (event.key === 'c') {
     bridge.invoke('sleep', {});
@@ -212,6 +229,7 @@ async function main() {
   await callKey();
   await events();
   await navigation();
+  watchDrops();
   window.addEventListener('keydown', secondPhase);
   await report(`DONE ${failures}`);
 }
