@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <csignal>
 #include <memory>
 
 #include "download_server/body_stream.h"
@@ -79,6 +80,9 @@ DownloadServer::DownloadServer(ServerOptions options)
 DownloadServer::~DownloadServer() { stop(); }
 
 Result<std::unique_ptr<DownloadServer>> DownloadServer::start(ServerOptions options) {
+    // TLS writes to a client that hung up raise SIGPIPE; in a test process that would end
+    // every other test with it.
+    std::signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<DownloadServer> server(new DownloadServer(std::move(options)));
     server->m_server = make_server(server->m_options);
     if (!server->m_server->is_valid()) return fail("cannot load the certificate or key");
