@@ -56,7 +56,7 @@ Result<std::unique_ptr<Decoder>> make_decoder(const ZipEntry& entry) {
         case method::lzma:
             return make_lzma_decoder(entry.uncompressed_size, entry.flags & flag::lzma_end_marker);
         case method::zstd: return make_zstd_decoder();
-        case method::xz: return make_xz_decoder();
+        case method::xz: return make_xz_decoder(entry.uncompressed_size);
         default: {
             auto checked = check_decodable(entry);
             return Error{checked.ok() ? "unsupported compression method" : checked.error()};

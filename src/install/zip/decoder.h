@@ -40,6 +40,7 @@ Result<std::unique_ptr<Decoder>> make_bzip2_decoder();
 // otherwise at the entry's uncompressed size.
 std::unique_ptr<Decoder> make_lzma_decoder(std::uint64_t uncompressed_size, bool end_marker);
 Result<std::unique_ptr<Decoder>> make_zstd_decoder();
-Result<std::unique_ptr<Decoder>> make_xz_decoder();
+// The memory an XZ stream may ask for grows with the entry's declared size.
+Result<std::unique_ptr<Decoder>> make_xz_decoder(std::uint64_t uncompressed_size);
 
 }  // namespace quenlark::zip

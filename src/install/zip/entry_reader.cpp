@@ -71,8 +71,10 @@ Result<std::size_t> EntryReader::read(std::span<std::byte> out) {
             if (!filled) return Error{filled.error()};
         }
         bool last = m_compressed_left == 0;
-        // One byte beyond the declared size is enough to notice data that runs on.
-        std::uint64_t allowed = m_declared_size - m_produced + 1;
+        // One byte beyond the declared size is enough to notice data that runs on (no
+        // byte beyond the largest size: the sum would wrap to nothing).
+        std::uint64_t left = m_declared_size - m_produced;
+        std::uint64_t allowed = left == UINT64_MAX ? left : left + 1;
         auto room = out.first(static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), allowed)));
         auto step = m_decoder->decode(buffered(), last, room);
         if (!step) return Error{step.error()};

@@ -1,6 +1,7 @@
 // Method 14: a small ZIP header (APPNOTE 5.8.8: version, properties size, properties) in
 // front of a raw LZMA stream.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -62,6 +63,11 @@ private:
             properties.size());
         if (status != LZMA_OK) return Error{lzma_error_text(status)};
         auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+        // The dictionary is allocated whole at the start, and a few header bytes may ask
+        // for 4 GiB. Matches only reach back into the entry's own output, so a dictionary
+        // larger than the declared size is never used.
+        std::uint64_t useful = std::max<std::uint64_t>(m_size, LZMA_DICT_SIZE_MIN);
+        options->dict_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(options->dict_size, useful));
         if (!m_end_marker) {
             filters[0].id = LZMA_FILTER_LZMA1EXT;
             options->ext_flags = 0;

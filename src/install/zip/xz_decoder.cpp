@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "install/zip/liblzma_stream.h"
 
 namespace quenlark::zip {
@@ -7,8 +9,10 @@ namespace {
 // Method 95: the entry holds a complete .xz stream (or several, concatenated).
 class XzDecoder final : public Decoder {
 public:
+    explicit XzDecoder(std::uint64_t uncompressed_size) : m_size(uncompressed_size) {}
+
     Result<void> init() {
-        lzma_ret status = lzma_stream_decoder(m_stream.get(), UINT64_MAX, LZMA_CONCATENATED);
+        lzma_ret status = lzma_stream_decoder(m_stream.get(), memory_limit(), LZMA_CONCATENATED);
         if (status != LZMA_OK) return Error{lzma_error_text(status)};
         return {};
     }
@@ -19,13 +23,22 @@ public:
     }
 
 private:
+    // A stream's headers ask for its dictionary before any data, so a few bytes could ask
+    // for gigabytes. Room for the largest standard preset, and beyond that only as much
+    // as the entry's declared size could ever use.
+    std::uint64_t memory_limit() const {
+        constexpr std::uint64_t preset_room = 96u << 20;
+        return preset_room + std::min<std::uint64_t>(m_size, std::uint64_t{4} << 30);
+    }
+
+    std::uint64_t m_size;
     LiblzmaStream m_stream;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Decoder>> make_xz_decoder() {
-    auto decoder = std::make_unique<XzDecoder>();
+Result<std::unique_ptr<Decoder>> make_xz_decoder(std::uint64_t uncompressed_size) {
+    auto decoder = std::make_unique<XzDecoder>(uncompressed_size);
     auto ready = decoder->init();
     if (!ready) return Error{ready.error()};
     return std::unique_ptr<Decoder>(std::move(decoder));

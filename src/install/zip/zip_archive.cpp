@@ -35,6 +35,8 @@ Result<ZipEntry> ZipArchive::entry(std::uint64_t index) {
     auto offset = entry_data_offset(*m_file, *entry, m_size);
     if (!offset) return Error{offset.error()};
     entry->data_offset = *offset;
+    auto separate = m_ranges.add(index, entry->local_header_offset, *offset + entry->compressed_size);
+    if (!separate) return Error{separate.error()};
     auto decodable = check_decodable(*entry);
     if (!decodable) return Error{decodable.error()};
     return entry;

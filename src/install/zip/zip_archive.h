@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install/zip/central_directory.h"
+#include "install/zip/entry_ranges.h"
 #include "install/zip/entry_reader.h"
 #include "install/zip/zip_entry.h"
 #include "platform/file_io.h"
@@ -24,7 +25,8 @@ public:
     std::uint64_t entry_count() const { return m_directory->entry_count(); }
 
     // The entry at `index` (0 to count - 1), with its local header checked. Fails with the
-    // cause for a damaged header, an unsupported method or an encrypted entry.
+    // cause for a damaged header, an unsupported method, an encrypted entry, or data that
+    // overlaps an entry accessed before.
     Result<ZipEntry> entry(std::uint64_t index);
 
     // The entry's decompressed data. One reader at a time: they share one input buffer.
@@ -38,6 +40,7 @@ private:
     std::uint64_t m_size;
     std::unique_ptr<CentralDirectory> m_directory;
     std::vector<std::byte> m_input_buffer;
+    EntryRanges m_ranges;
 };
 
 }  // namespace quenlark::zip
