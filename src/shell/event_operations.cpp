@@ -51,7 +51,9 @@ void add_event_operations(ShellOperations& operations, EventHub& hub) {
     };
     operations["event|emit"] = [&hub](const Json& args) { return emit_from_page(hub, args); };
     operations["event|emit_to"] = [&hub](const Json& args) -> Result<Json> {
-        if (!targets_main_window(args.value("target", Json()))) return Json();
+        // value() throws on anything but an object; such arguments fail in emit_from_page.
+        Json target = args.is_object() ? args.value("target", Json()) : Json();
+        if (!targets_main_window(target)) return Json();
         return emit_from_page(hub, args);
     };
 }
