@@ -3,11 +3,6 @@
 
 #include "install/download.h"
 
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -20,6 +15,7 @@
 #include "install/download_sources.h"
 #include "install/local_download_server.h"
 #include "support/scoped_environment.h"
+#include "support/tiny_disk.h"
 
 namespace quenlark::install {
 namespace {
@@ -30,6 +26,7 @@ using namespace std::chrono;
 using testing_support::read_file;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchDir;
+using testing_support::TinyDisk;
 using Outcome = DownloadOutcome::Outcome;
 
 constexpr const char* primary = "127.0.0.1";
@@ -39,37 +36,6 @@ const system_clock::time_point fixed_now{seconds(1'700'000'000) + milliseconds(9
 constexpr const char* fixed_query = "_t=1700000000";
 
 ds::Body pattern(std::uint64_t size) { return ds::Body{ds::Body::Kind::Pattern, "", size}; }
-
-// Tests run as root in CI, where permissions cannot make a write fail: a tiny tmpfs can.
-// Elsewhere a file-size limit on this process does the same.
-class TinyDisk {
-public:
-    explicit TinyDisk(const fs::path& directory) : m_directory(directory) {
-        if (::geteuid() == 0 &&
-            ::mount("tmpfs", directory.c_str(), "tmpfs", 0, "size=16k,mode=0700") == 0) {
-            m_mounted = true;
-            return;
-        }
-        ::getrlimit(RLIMIT_FSIZE, &m_saved_limit);
-        rlimit tiny{16 * 1024, m_saved_limit.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-        m_saved_handler = ::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~TinyDisk() {
-        if (m_mounted) {
-            ::umount2(m_directory.c_str(), MNT_DETACH);
-            return;
-        }
-        ::setrlimit(RLIMIT_FSIZE, &m_saved_limit);
-        ::signal(SIGXFSZ, m_saved_handler);
-    }
-
-private:
-    fs::path m_directory;
-    bool m_mounted = false;
-    rlimit m_saved_limit{};
-    sighandler_t m_saved_handler = SIG_DFL;
-};
 
 // Everything below `directory`, as sorted relative paths.
 std::vector<std::string> listing(const fs::path& directory) {
@@ -239,7 +205,7 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
         std::ofstream(request.archive_path / "keep") << "kept";
     }
     std::optional<TinyDisk> tiny_disk;
-    if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path());
+    if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path(), 16 * 1024);
 
     std::vector<int> events;
     DownloadOutcome outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
