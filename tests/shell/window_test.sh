@@ -136,6 +136,21 @@ elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 expect "closing exits with success" "$status" "0"
 if ((elapsed_ms < 5000)); then ok "closing does not wait for a running task (${elapsed_ms} ms)"; else bad "closing took ${elapsed_ms} ms"; fi
 
+# --- the page's process lost: the frameless window could not be closed, so the shell ends ---
+"$harness" >"$work/crash.out" 2>"$work/crash.err" &
+crash_pid=$!
+pids+=($crash_pid)
+if wait_for_line "$work/crash.out" '^PASS ' 60 && web_process=$(pgrep -P "$crash_pid" -x WebKitWebProces); then
+  kill -KILL "$web_process"
+  status=0
+  wait "$crash_pid" || status=$?
+  expect "a lost web view process ends the shell with one line" "$(grep -v '^$' "$work/crash.err" | tail -1)" \
+    "Failed to run app: the web view's process crashed"
+  if ((status != 0)); then ok "a lost web view process: failure status"; else bad "a lost web view process: failure status"; fi
+else
+  bad "the page's process of a second harness is found"
+fi
+
 # --- the installer itself --------------------------------------------------------------------
 "$installer" >"$work/installer.out" 2>"$work/installer.err" &
 installer_pid=$!

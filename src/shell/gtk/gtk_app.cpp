@@ -72,6 +72,7 @@ void open_window(ShellWindow& shell) {
     add_test_hooks(shell.view);
     g_object_unref(content);
     guard_navigation(shell.view);
+    watch_web_process(shell.view);
     track_held_button(shell);
     connect_inspector_toggle(shell);
     gtk_widget_show_all(GTK_WIDGET(shell.window));

@@ -46,6 +46,8 @@ struct ShellWindow {
 // Each adds one concern to a window under construction.
 void serve_assets(WebKitWebContext* web_context, AssetTable assets);
 void guard_navigation(WebKitWebView* view);
+// Ends the installer when the web view's process is lost.
+void watch_web_process(WebKitWebView* view);
 void connect_bridge(ShellWindow& shell, WebKitUserContentManager* content);
 void connect_inspector_toggle(ShellWindow& shell);
 // Opens the inspector in its own window, or closes it.
