@@ -3,6 +3,7 @@
 overlapping entries, impossible ZIP64 values, 64 KiB names and 100,000 entries. Too large
 or too many to keep in the repository, so they are made when the tests run."""
 
+import lzma
 import os
 import struct
 import sys
@@ -10,7 +11,7 @@ import zipfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "fixtures", "zip"))
-from zipgen import DEFLATE, EXEC_MODE, Entry, local_header, write_directory, write_entry, write_zip  # noqa: E402
+from zipgen import DEFLATE, EXEC_MODE, XZ, Entry, local_header, write_directory, write_entry, write_zip  # noqa: E402
 
 EXE = "quenlark-desktop.exe"
 HUGE = 1 << 62
@@ -27,6 +28,18 @@ def bomb(path):
     packed = packer.compress(data) + packer.flush()
     write_zip(path, [Entry("bomb.bin", method=DEFLATE, compressed=packed, crc=zlib.crc32(data),
                            size=len(data)), exe()])
+
+
+def xz_huge_dictionary(path):
+    # An XZ stream whose block header asks for a 4 GiB dictionary to unpack 9 bytes.
+    data = b"hello xz\n"
+    packed = bytearray(lzma.compress(data, format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32,
+                                     filters=[{"id": lzma.FILTER_LZMA2, "dict_size": 1 << 20}]))
+    block = 12  # after the stream header
+    assert packed[block + 2] == 0x21  # the LZMA2 filter, then its one property byte
+    packed[block + 4] = 40  # the largest dictionary
+    struct.pack_into("<I", packed, block + 8, zlib.crc32(packed[block:block + 8]))
+    write_zip(path, [Entry("small.txt", method=XZ, data=data, compressed=bytes(packed))])
 
 
 def overlap_nested(path):
@@ -96,6 +109,7 @@ def makers():
         return lambda path: with_directory(path, [Entry("a.txt", data=b"abc")], change)
     return {
         "bomb.zip": bomb,
+        "xz_huge_dictionary.zip": xz_huge_dictionary,
         "overlap_nested.zip": overlap_nested,
         "overlap_shared.zip": overlap_shared,
         "zip64_directory_outside.zip": lambda path: zip64_end_record(path, 1, HUGE),

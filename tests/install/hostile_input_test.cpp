@@ -90,6 +90,7 @@ TEST(HostileArchives, EndWithTheirStepsMessageAndStayInside) {
         {"zip64_csize_huge.zip", "Zip entry error: the entry's data runs past the end of the file", false, {}},
         {"zip64_size_huge.zip", "Extract error: the data ends after 3 of 18446744073709551615 bytes", false,
          {"a.txt"}},
+        {"xz_huge_dictionary.zip", "Extract error: the stream needs more memory than allowed", false, {}},
         {"long_name_file.zip", "File create error: File name too long", false, {}},
         {"long_name_dirs.zip", "Mkdir error: File name too long", false, {}},
     };
