@@ -158,6 +158,8 @@ pids+=($installer_pid)
 win=$(timeout 60 bash -c "$(declare -f main_window); main_window")
 if [[ -n "$win" ]]; then
   check_window_from_outside "$win"
+  for _ in $(seq 50); do [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$win" ]] && break; sleep 0.1; done
+  expect "the installer takes focus at start" "$(xdotool getwindowfocus 2>/dev/null)" "$win"
 else
   bad "the installer opens its window"
 fi
