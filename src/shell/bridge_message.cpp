@@ -4,6 +4,30 @@ namespace quenlark::shell {
 
 namespace {
 
+// Far deeper than any call's arguments. Copying or printing a value recurses once per
+// level, so a message nested a million deep would end the process on its stack.
+constexpr int max_nesting = 64;
+
+bool nesting_within(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::string text_member(const Json& object, const char* key) {
     auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -12,6 +36,7 @@ std::string text_member(const Json& object, const char* key) {
 }  // namespace
 
 Call parse_call(std::string_view message) {
+    if (!nesting_within(message, max_nesting)) return {};
     auto object = Json::parse(message, nullptr, false);
     if (!object.is_object()) return {};
     Call call;

@@ -9,7 +9,8 @@
 namespace quenlark::shell {
 
 // {"key": text, "name": text, "args": value, "bytes": boolean}. A text that is not such an
-// object gives a call with an empty key, which the dispatcher refuses.
+// object, or that nests arrays and objects more than 64 deep, gives a call with an empty
+// key, which the dispatcher refuses.
 Call parse_call(std::string_view message);
 
 // {"ok": true, "value": …} or {"ok": false, "error": …}.

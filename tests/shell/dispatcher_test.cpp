@@ -201,9 +201,16 @@ TEST(Dispatcher, AsyncCommandChecksItsArgumentsInsideTheTask) {
 }
 
 TEST(BridgeMessage, MalformedMessagesCarryNoKey) {
-    for (const char* text : {"", "not json", "[1]", R"({"key": 5, "name": "x"})", "null"}) {
-        EXPECT_EQ(parse_call(text).key, "") << text;
+    auto nested = [](std::size_t depth) {
+        return R"({"key":"k","name":"n","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    };
+    for (const std::string& text : {std::string(), std::string("not json"), std::string("[1]"),
+                                    std::string(R"({"key": 5, "name": "x"})"), std::string("null"), nested(64),
+                                    nested(1'000'000)}) {
+        EXPECT_EQ(parse_call(text).key, "") << text.substr(0, 40);
     }
+    EXPECT_EQ(parse_call(nested(63)).key, "k") << "64 levels with the message itself";
+    EXPECT_EQ(parse_call(R"({"key":"k","name":"[[[[","args":"]]{{"})").name, "[[[[") << "brackets in texts do not count";
     Call call = parse_call(R"({"key":"k","name":"n","args":{"a":1},"bytes":true})");
     EXPECT_EQ(call.key, "k");
     EXPECT_EQ(call.name, "n");
