@@ -19,12 +19,23 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
     g_object_unref(pixbuf);
 }
 
+// The page's own background colour (#0a0a0f) on the window and the view, so that the
+// window is not a white sheet until the page first paints.
+void paint_page_background(GtkWindow* window) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: #0a0a0f; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
 GtkWindow* make_window(const WindowIcon& icon) {
     auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, std::string(window_title).c_str());
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_resizable(window, FALSE);
     set_icon(window, icon);
+    paint_page_background(window);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     return window;
 }
@@ -45,6 +56,8 @@ WebKitWebView* make_view(ShellWindow& shell, WebKitUserContentManager* content) 
                                               content, "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_unref(web_context);
+    const GdkRGBA background{10 / 255.0, 10 / 255.0, 15 / 255.0, 1.0};
+    webkit_web_view_set_background_color(view, &background);
     // The view's size request fixes the window's inner size: min = max = 1100 × 800.
     gtk_widget_set_size_request(GTK_WIDGET(view), window_width, window_height);
     return view;
