@@ -1,6 +1,13 @@
 # One GoogleTest executable per `*_test.cpp` file of the calling folder, linked with the
 # given libraries. Returns nothing; a suite that needs more links adds them by target name
 # (the file name without extension).
+
+# Suites that start or stop processes named like the installed program: stopping a running
+# copy kills every such process of the user, so these never run side by side.
+set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch_test
+  shortcuts_and_launch_commands_test CACHE INTERNAL "")
+set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
+
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(source IN LISTS test_sources)
@@ -10,6 +17,10 @@ function(quenlark_test_suites)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
       QUENLARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUENLARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    set(properties "")
+    if(name IN_LIST QUENLARK_DEMO_PROCESS_SUITES)
+      set(properties PROPERTIES RESOURCE_LOCK ${QUENLARK_DEMO_PROCESS_LOCK})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endforeach()
 endfunction()
