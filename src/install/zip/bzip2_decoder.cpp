@@ -58,10 +58,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Decoder>> make_bzip2_decoder() {
-    auto decoder = std::make_unique<Bzip2Decoder>();
-    auto ready = decoder->init();
-    if (!ready) return Error{ready.error()};
-    return std::unique_ptr<Decoder>(std::move(decoder));
+    return make_initialised<Bzip2Decoder>();
 }
 
 }  // namespace quenlark::zip

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "platform/result.h"
 
@@ -26,6 +27,15 @@ public:
     virtual Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
                                       std::span<std::byte> output) = 0;
 };
+
+// A decoder whose library state is set up by its `init()`, which may fail.
+template <typename ConcreteDecoder, typename... Args>
+Result<std::unique_ptr<Decoder>> make_initialised(Args&&... args) {
+    auto decoder = std::make_unique<ConcreteDecoder>(std::forward<Args>(args)...);
+    auto ready = decoder->init();
+    if (!ready) return Error{ready.error()};
+    return std::unique_ptr<Decoder>(std::move(decoder));
+}
 
 // One per method; each is implemented in its own file.
 std::unique_ptr<Decoder> make_stored_decoder();

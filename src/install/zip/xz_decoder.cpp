@@ -38,10 +38,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Decoder>> make_xz_decoder(std::uint64_t uncompressed_size) {
-    auto decoder = std::make_unique<XzDecoder>(uncompressed_size);
-    auto ready = decoder->init();
-    if (!ready) return Error{ready.error()};
-    return std::unique_ptr<Decoder>(std::move(decoder));
+    return make_initialised<XzDecoder>(uncompressed_size);
 }
 
 }  // namespace quenlark::zip

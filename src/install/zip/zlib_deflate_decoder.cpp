@@ -56,10 +56,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Decoder>> make_zlib_deflate_decoder() {
-    auto decoder = std::make_unique<DeflateDecoder>();
-    auto ready = decoder->init();
-    if (!ready) return Error{ready.error()};
-    return std::unique_ptr<Decoder>(std::move(decoder));
+    return make_initialised<DeflateDecoder>();
 }
 
 }  // namespace quenlark::zip

@@ -64,10 +64,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Decoder>> make_zstd_decoder() {
-    auto decoder = std::make_unique<ZstdDecoder>();
-    auto ready = decoder->init();
-    if (!ready) return Error{ready.error()};
-    return std::unique_ptr<Decoder>(std::move(decoder));
+    return make_initialised<ZstdDecoder>();
 }
 
 }  // namespace quenlark::zip
