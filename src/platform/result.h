@@ -14,6 +14,15 @@ struct Error {
 inline Error fail(std::string message) { return Error{std::move(message)}; }
 
 template <class T>
+class Result;
+
+// Passes on the error of a failed result: `if (!x) return fail(x);`.
+template <class T>
+Error fail(const Result<T>& failed) {
+    return Error{failed.error()};
+}
+
+template <class T>
 class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}

@@ -54,12 +54,6 @@ bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
     return true;
 }
 
-HuffmanSymbol HuffmanTable::decode(std::uint64_t bits) const {
-    std::uint16_t entry = m_fast[bits & ((1u << fast_bits) - 1)];
-    if (entry != 0) return {static_cast<unsigned>(entry >> 4), entry & 15u};
-    return decode_long(bits);
-}
-
 // The canonical walk: codes of one length are consecutive integers, in symbol order.
 HuffmanSymbol HuffmanTable::decode_long(std::uint64_t bits) const {
     int code = 0;

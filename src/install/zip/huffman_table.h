@@ -23,10 +23,14 @@ public:
     bool build(std::span<const std::uint8_t> lengths);
     // `bits` holds the next bits of the stream, first bit lowest; bits beyond those present
     // may be anything, the caller checks the returned length against what it has.
-    HuffmanSymbol decode(std::uint64_t bits) const;
+    HuffmanSymbol decode(std::uint64_t bits) const {
+        std::uint16_t entry = m_fast[bits & ((1u << fast_bits) - 1)];
+        if (entry != 0) return {static_cast<unsigned>(entry >> 4), entry & 15u};
+        return decode_long(bits);
+    }
 
 private:
-    static constexpr unsigned fast_bits = 10;
+    static constexpr unsigned fast_bits = 11;
 
     HuffmanSymbol decode_long(std::uint64_t bits) const;
 
