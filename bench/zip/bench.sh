@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Extraction against peer tools on an application-shaped archive of about 300 MB: Deflate
 # (ours vs unzip, bsdtar, 7z) and the same tree as Zstandard entries (ours vs 7z, and zstd -d
-# of one comparable stream); the ISA-L and zlib Deflate decoders side by side; our peak
-# memory. Tree and archives are made once under the bench build directory and reused.
+# of one comparable stream), the same tree as Deflate64 made by 7z (ours vs 7zz and 7z); the
+# ISA-L and zlib Deflate decoders side by side; our peak memory. Tree and archives are made once under the bench build directory and reused.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/report.sh
@@ -34,8 +34,13 @@ if [[ ! -f "$work/zstd.zip" ]]; then
   rm -rf "$work/zst"
 fi
 
+if [[ ! -f "$work/deflate64.zip" ]]; then
+  (cd "$work/tree" && 7z a -bd -bso0 -tzip -mm=Deflate64 "$work/deflate64.zip.tmp" quenlark)
+  mv "$work/deflate64.zip.tmp" "$work/deflate64.zip"
+fi
+
 mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", b / 1048576 }'; }
-echo "# archives: Deflate $(mib "$work/deflate.zip") MiB, Zstandard $(mib "$work/zstd.zip") MiB," \
+echo "# archives: Deflate $(mib "$work/deflate.zip") MiB, Deflate64 $(mib "$work/deflate64.zip") MiB, Zstandard $(mib "$work/zstd.zip") MiB," \
   "tree $(du -sm --apparent-size "$work/tree" | cut -f1) MiB in" \
   "$(find "$work/tree" -type f | wc -l) files; load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
@@ -64,3 +69,11 @@ report zip_zstd_time_vs_7z "$(ratio "$(seconds ours "$zstd")" "$(seconds 7z "$zs
 echo "# zstd -d of one comparable stream: ours / zstd -d =" \
   "$(ratio "$(seconds ours "$zstd")" "$(seconds zstd "$zstd")")" >&2
 report zip_zstd_peak_rss "$(peak ours "$zstd")" KiB "<=" 16384
+
+# Deflate64 has no library peer: our own decoder against both 7-Zip programs.
+deflate64=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate64.zip" "$ours" 7zz 7z)
+echo "# Deflate64, median of $runs (s):" $deflate64 >&2
+fastest64=$(awk '$1 != "ours" { print $2, $1 }' <<<"$deflate64" | sort -n | head -1)
+echo "# fastest peer: ${fastest64#* }" >&2
+report zip_deflate64_time_vs_fastest_7zip "$(ratio "$(seconds ours "$deflate64")" "${fastest64%% *}")" ratio "<=" 0.80
+report zip_deflate64_peak_rss "$(peak ours "$deflate64")" KiB "<=" 16384

@@ -5,7 +5,7 @@ NAME MEDIAN_SECONDS PEAK_RSS_KIB. The first round's outputs of the first two too
 be identical.
 
 usage: time_runs.py RUNS WORKDIR ARCHIVE TOOL...
-TOOL is one of: ours=PATH_TO_QUENLARK_EXTRACT, unzip, bsdtar, 7z, zstd=FILE.zst"""
+TOOL is one of: ours=PATH_TO_QUENLARK_EXTRACT, unzip, bsdtar, 7z, 7zz, zstd=FILE.zst"""
 
 import os
 import shutil
@@ -26,8 +26,8 @@ def command(tool, archive, out):
         return ["unzip", "-qo", archive, "-d", out]
     if name == "bsdtar":
         return ["bsdtar", "-xf", archive, "-C", out]
-    if name == "7z":
-        return ["7z", "x", "-y", "-bso0", "-bsp0", f"-o{out}", archive]
+    if name in ("7z", "7zz"):
+        return [name, "x", "-y", "-bso0", "-bsp0", f"-o{out}", archive]
     if name == "zstd":
         return ["zstd", "-d", "-q", "-f", arg, "-o", os.path.join(out, "all")]
     raise SystemExit(f"unknown tool {tool}")
