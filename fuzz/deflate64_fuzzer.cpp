@@ -15,8 +15,10 @@ using namespace quenlark;
 
 namespace {
 
-// Decoding stops here; a few bytes of Deflate64 may stand for gigabytes.
-constexpr std::size_t output_cap = 128u << 10;  // twice the window
+// Decoding stops here; a few bytes of Deflate64 may stand for gigabytes. Past the
+// decoder's own buffer (the window and 256 KiB in front of it), so that the window's slide
+// is fuzzed too.
+constexpr std::size_t output_cap = 1u << 20;
 
 struct Outcome {
     std::vector<std::byte> bytes;
