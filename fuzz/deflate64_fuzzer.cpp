@@ -15,10 +15,10 @@ using namespace quenlark;
 
 namespace {
 
-// Decoding stops here; a few bytes of Deflate64 may stand for gigabytes. Past the
-// decoder's own buffer (the window and 256 KiB in front of it), so that the window's slide
+// Decoding stops here; a few bytes of Deflate64 may stand for gigabytes. Twice the
+// decoder's own buffer (the window and 64 KiB in front of it), so that the window's slide
 // is fuzzed too.
-constexpr std::size_t output_cap = 1u << 20;
+constexpr std::size_t output_cap = 256u << 10;
 
 struct Outcome {
     std::vector<std::byte> bytes;

@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZipMethods, ::testing::ValuesIn(method_cases)
 // Short names in test listings instead of the parameter's bytes.
 void PrintTo(const MethodCase& c, std::ostream* out) { *out << c.fixture; }
 
-// Length code 285 with all 16 extra bits (a 65538-byte match) and distance codes 30 and
-// 31, up to the full 64 KiB window: codes that no packaged encoder emits. 7-Zip decodes
-// the same stream to the same bytes.
+// Length code 285 with all 16 extra bits (65538-byte matches, running past 128 KiB of
+// output) and distance codes 30 and 31, up to the full 64 KiB window: codes that no
+// packaged encoder emits. 7-Zip decodes the same stream to the same bytes.
 TEST(ZipDeflate64, DecodesLongestMatchAndFarthestDistances) {
     fs::path install = fresh_sandbox() / "Quenlark";
     fs::create_directories(install);

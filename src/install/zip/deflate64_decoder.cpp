@@ -5,8 +5,8 @@
 // Bytes are decoded into one linear buffer that keeps the last 64 KiB as history in front
 // of the new bytes, so a match is a plain forward copy inside the buffer; decoded bytes
 // leave for the caller's output in bulk. Most symbols go through a fast loop that runs
-// while enough input and buffer room are at hand for any symbol; near either end the
-// careful state machine takes over, which can stop and resume at every bit.
+// while enough input and buffer room are at hand for an ordinary symbol; near either end
+// the careful state machine takes over, which can stop and resume at every bit.
 
 #include <algorithm>
 #include <array>
@@ -41,9 +41,11 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7,
 constexpr unsigned kEndOfBlock = 256;
 
 constexpr std::size_t kHistory = std::size_t{1} << 16;  // the farthest distance
-constexpr std::size_t kSpace = std::size_t{1} << 18;    // new bytes between two slides
+constexpr std::size_t kSpace = std::size_t{1} << 16;    // new bytes between two slides
 constexpr std::size_t kCapacity = kHistory + kSpace;
-constexpr std::size_t kMaxMatch = 3 + 65535;  // length code 285 with all 16 extra bits set
+// The fast loop runs while the longest ordinary match fits; only length code 285 with
+// large extra bits goes beyond, and the rest of such a match waits for the next slide.
+constexpr std::size_t kFastRoom = 258;
 // Match copies move 8 bytes at a time and may write up to 7 bytes past the match.
 constexpr std::size_t kOverrun = 8;
 // The fast loop reads the input 8 bytes at a time, twice per symbol.
@@ -124,7 +126,7 @@ private:
     }
     // Called only once every decoded byte has been handed out.
     void slide_if_full() {
-        if (m_write + kMaxMatch <= kCapacity) return;
+        if (m_write + kFastRoom <= kCapacity) return;
         std::memmove(m_buffer.data(), m_buffer.data() + m_write - kHistory, kHistory);
         m_write = m_read = kHistory;
     }
@@ -331,8 +333,8 @@ private:
         m_state = State::Symbols;
     }
 
-    // The fast loop: every symbol with all its extra bits fits in two refills, and any
-    // match fits in the room, so nothing here ever needs to stop half way. It works on
+    // The fast loop: every symbol with all its extra bits fits in two refills, and all
+    // but the rare longest matches fit in the room, so it never needs to stop half way. It works on
     // local copies of the bit reader and the write position: stores into the byte buffer
     // could otherwise alias them and force a reload after every byte.
     Result<Flow> fast_symbols() {
@@ -371,7 +373,7 @@ private:
         const std::byte* input = m_input.data();
         const std::size_t input_size = m_input.size();
         std::uint8_t* buffer = m_buffer.data();
-        while (at.input_pos + kFastInput <= input_size && at.write + kMaxMatch <= kCapacity) {
+        while (at.input_pos + kFastInput <= input_size && at.write + kFastRoom <= kCapacity) {
             at.refill(input);
             HuffmanSymbol literal = m_literals.decode(at.bits);
             if (literal.length == 0) return fail("invalid Huffman code");
@@ -393,6 +395,12 @@ private:
             // Before the first slide the buffer holds every byte made so far; after it, the
             // whole window.
             if (distance > at.write) return fail("invalid distance too far back");
+            if (length > kCapacity - at.write) {
+                m_remaining = static_cast<std::uint32_t>(length);
+                m_distance = static_cast<std::uint32_t>(distance);
+                m_state = State::Copy;
+                return Flow::Continue;
+            }
             copy_match(buffer + at.write, distance, length);
             at.write += length;
         }
@@ -405,7 +413,7 @@ private:
             if (!fast) return fail(fast);
             if (m_state != State::Symbols) return Flow::Continue;  // the block ended
             // Short of room: hand out and slide the window rather than decode slowly.
-            if (m_write + kMaxMatch > kCapacity) return Flow::Pause;
+            if (m_write + kFastRoom > kCapacity) return Flow::Pause;
             if (room() == 0) return Flow::Pause;
             auto found = symbol_of(m_literals);
             if (!found) return fail(found);
@@ -452,10 +460,10 @@ private:
     }
 
     Result<Flow> copy() {
-        while (m_remaining > 0 && room() > 0) {
-            emit(m_buffer[m_write - m_distance]);
-            --m_remaining;
-        }
+        std::size_t count = std::min(std::size_t{m_remaining}, room());
+        copy_match(m_buffer.data() + m_write, m_distance, count);
+        m_write += count;
+        m_remaining -= static_cast<std::uint32_t>(count);
         if (m_remaining > 0) return Flow::Pause;
         m_state = State::Symbols;
         return Flow::Continue;
