@@ -1,5 +1,7 @@
 #include "install/download_signature.h"
 
+#include <algorithm>
+
 #include "install/download_sources.h"
 
 namespace quenlark::install {
