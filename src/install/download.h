@@ -5,7 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "install/signature/publisher_keys.h"
 
 namespace quenlark::install {
 
@@ -26,6 +30,8 @@ struct DownloadRequest {
     std::chrono::milliseconds time_limit = std::chrono::seconds(600);
     // PEM certificates trusted besides the compiled-in roots (tests, local mirrors).
     std::string extra_ca_pem;
+    // Minisign public key lines, one of which must have signed the archive; none: unchecked.
+    std::optional<std::vector<std::string>> publisher_keys = compiled_publisher_keys();
 };
 
 // Complete, or a failure that resolves the install call (soft) or rejects it (hard).
@@ -37,6 +43,8 @@ struct DownloadOutcome {
 
 // Runs on the calling thread until the transfer ends. `progress` receives a percentage after
 // every written chunk when the length is known, and 100 at the end of a complete download.
+// With publisher keys, a source counts only when its signature is sound, and its archive is
+// kept only when it matches that signature.
 DownloadOutcome download_archive(const DownloadRequest& request,
                                  const std::function<void(int percent)>& progress);
 

@@ -7,8 +7,8 @@
 namespace quenlark::install {
 
 ArchiveWriter::ArchiveWriter(std::filesystem::path archive,
-                             const std::function<void(int)>& progress)
-    : m_archive(std::move(archive)), m_progress(progress) {}
+                             const std::function<void(int)>& progress, ArchiveHash* hash)
+    : m_archive(std::move(archive)), m_progress(progress), m_hash(hash) {}
 
 bool ArchiveWriter::on_head(long status, std::optional<std::uint64_t> content_length) {
     // Only the first 2xx head counts; redirects and 1xx answers pass by.
@@ -32,6 +32,7 @@ bool ArchiveWriter::on_body(std::span<const std::byte> chunk) {
         m_state = State::WriteFailed;
         return false;
     }
+    if (m_hash != nullptr) m_hash->update(chunk);
     m_received += chunk.size();
     if (m_expected != 0)
         m_progress(static_cast<int>(std::min<std::uint64_t>(100, m_received * 100 / m_expected)));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "install/download_http_client.h"
+#include "install/signature/archive_hash.h"
 #include "platform/file_io.h"
 
 namespace quenlark::install {
@@ -22,7 +23,9 @@ public:
         WriteFailed,   // a write failed
     };
 
-    ArchiveWriter(std::filesystem::path archive, const std::function<void(int)>& progress);
+    // `hash`, when given, takes every byte written, in order.
+    ArchiveWriter(std::filesystem::path archive, const std::function<void(int)>& progress,
+                  ArchiveHash* hash = nullptr);
 
     bool on_head(long status, std::optional<std::uint64_t> content_length) override;
     bool on_body(std::span<const std::byte> chunk) override;
@@ -38,6 +41,7 @@ public:
 private:
     std::filesystem::path m_archive;
     const std::function<void(int)>& m_progress;
+    ArchiveHash* m_hash;
     State m_state = State::Waiting;
     std::optional<platform::OutputFile> m_file;
     std::string m_create_error;

@@ -60,4 +60,6 @@ private:
     bool m_failed = false;
 };
 
+template <class T> Error fail(const Result<T>& r) { return Error{r.error()}; }
+
 }  // namespace quenlark

@@ -2,7 +2,9 @@
 """End-to-end installs: the installer in a real window under Xvfb against the local HTTPS
 download server, driven from outside with xdotool, one table row per situation.
 
-usage: e2e_test.py INSTALLER SERVER ARCHIVE CERTS PORT OUT_DIR [CASE...]"""
+Every archive is served with a minisign signature made here with the installer's publisher key.
+
+usage: e2e_test.py INSTALLER SERVER ARCHIVE CERTS SIGNING_KEY PORT OUT_DIR [CASE...]"""
 import os
 import re
 import shutil
@@ -16,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
 from installer_session import DriveFailure, InstallerSession  # noqa: E402
-from local_server import LocalServer, archive_route  # noqa: E402
+from local_server import LocalServer, archive_route, signature_route  # noqa: E402
 from wizard_walk import TEXTS, Walk, finish, to_progress_step, watch_install  # noqa: E402
 
 PRIMARY, MIRROR = "127.0.0.1", "localhost"
@@ -27,8 +29,9 @@ LOG_LINE = re.compile(r"^\[\d\d:\d\d:\d\d\] ")
 class Case:
     name: str
     language: str
-    routes: str            # "archive", "slow", "primary-404", "stalled"
+    routes: str            # "archive", "slow", "primary-404", "stalled", "tampered"
     server_late: bool = False     # no server until the failure shows; Retry after it starts
+    retry_routes: str = ""        # after the failure shows, the server answers so; then Retry
     close_midway: bool = False    # the close button while the download runs; then a full run
     first_host: str = PRIMARY
     full_checks: bool = False
@@ -40,26 +43,43 @@ CASES = [
     Case("primary_404_mirror_serves", "en", "primary-404"),
     Case("both_hosts_down_then_retry", "en", "archive", server_late=True),
     Case("close_during_download", "en", "stalled", close_midway=True),
+    Case("tampered_on_both_then_retry", "en", "tampered", retry_routes="archive"),
 ]
 
 
-def routes_for(kind, archive):
+def routes_for(kind, env):
+    archive, good = env.archive, signature_route(env.signature)
     return {
-        "archive": [archive_route(archive)],
+        "archive": [archive_route(archive), good],
         # About nine chunks over four seconds, so the percentages can be seen moving.
-        "slow": [archive_route(archive, chunk_bytes=1024, chunk_delay_ms=500)],
-        "primary-404": [{"host": PRIMARY, "status": 404}, archive_route(archive)],
+        "slow": [archive_route(archive, chunk_bytes=1024, chunk_delay_ms=500), good],
+        "primary-404": [{"host": PRIMARY, "status": 404}, archive_route(archive), good],
         # Half the archive, then nothing until the server stops.
-        "stalled": [archive_route(archive, chunk_bytes=512, stall_after=archive.stat().st_size // 2)],
+        "stalled": [archive_route(archive, chunk_bytes=512, stall_after=archive.stat().st_size // 2), good],
+        # Both hosts serve the archive with a sound signature of other bytes.
+        "tampered": [archive_route(archive), signature_route(env.other_signature)],
     }[kind]
+
+
+def sign(key, file, signature):
+    subprocess.run(["minisign", "-S", "-s", str(key), "-m", str(file), "-x", str(signature)],
+                   check=True, capture_output=True)
 
 
 class Env:
     def __init__(self, argv):
-        self.installer, self.server, self.archive, self.certs = (Path(a).resolve() for a in argv[:4])
-        self.port = int(argv[4])
-        self.out = Path(argv[5]).resolve()
-        self.only = set(argv[6:])
+        self.installer, self.server, self.archive, self.certs, key = (Path(a).resolve() for a in argv[:5])
+        self.port = int(argv[5])
+        self.out = Path(argv[6]).resolve()
+        self.only = set(argv[7:])
+        signing = self.out / "signing"
+        (signing / "other").mkdir(parents=True, exist_ok=True)
+        self.signature = signing / "quenlark-desktop.zip.minisig"
+        sign(key, self.archive, self.signature)
+        other = signing / "other" / "quenlark-desktop.zip"
+        other.write_bytes(b"not the archive that the hosts serve")
+        self.other_signature = signing / "other.minisig"
+        sign(key, other, self.other_signature)
 
 
 class Checks:
@@ -82,7 +102,7 @@ class Checks:
 
 
 def start_server(env, work, kind):
-    return LocalServer(env.server, env.certs, env.port, work / "server", routes_for(kind, env.archive))
+    return LocalServer(env.server, env.certs, env.port, work / "server", routes_for(kind, env))
 
 
 def kill_launched_application(home):
@@ -194,6 +214,16 @@ def run_case(env, case):
             session.click(session.state(), "btnRetry")
             session.wait_for("the retry to start", lambda page: "btnRetry" not in page["controls"])
 
+        def retry_with_sound_archive(session, walk):
+            nonlocal server
+            failure_seen["text"] = walk.texts_seen["failure"]
+            install_dir = home / "Quenlark"
+            failure_seen["left"] = sorted(p.name for p in install_dir.iterdir()) if install_dir.exists() else []
+            server.stop()
+            server = start_server(env, work, case.retry_routes)
+            session.click(session.state(), "btnRetry")
+            session.wait_for("the retry to start", lambda page: "btnRetry" not in page["controls"])
+
         def close_midway(session, page, percent):
             if not 0 < percent < 100:
                 return False
@@ -205,7 +235,8 @@ def run_case(env, case):
 
         walk, session, outcome, status = install_run(
             env, case, checks, home, work / "run1", work / "screens",
-            on_failure=retry_with_server_up if case.server_late else None,
+            on_failure=retry_with_server_up if case.server_late else
+            retry_with_sound_archive if case.retry_routes else None,
             on_progress=close_midway if case.close_midway else None)
         checks.walk(walk)
 
@@ -217,10 +248,14 @@ def run_case(env, case):
             walk, session, outcome, status = install_run(env, case, checks, home, work / "run2", work / "screens-rerun")
             checks.walk(walk)
 
-        if case.server_late:
+        if case.server_late or case.retry_routes:
             text = failure_seen.get("text", "")
-            checks.expect("with both hosts down the failure sentence and Retry show",
+            checks.expect("with no sound archive the failure sentence and Retry show",
                           TEXTS["en"]["failed"] in text and TEXTS["en"]["retry"] in text, text)
+        if case.retry_routes:
+            left = failure_seen.get("left")
+            checks.expect("an archive failing its signature is neither kept nor unpacked",
+                          left is not None and set(left) <= {"install_config.json"}, left)
         checks.expect("the installation completes", outcome == "complete", outcome)
         checks.expect("the installer exits with status 0 after Get Started", status == 0, status)
         check_installed_tree(checks, env, home, case.language)
@@ -228,6 +263,10 @@ def run_case(env, case):
         hosts = [request["host"] for request in server.requests()]
         checks.expect(f"the first request goes to {case.first_host}",
                       hosts[:1] == [f"{case.first_host}:{env.port}"], hosts)
+        paths = [request["path"] for request in server.requests()]
+        checks.expect("each host is asked for its signature, then for the archive",
+                      paths[:2] == ["/quenlark-desktop.zip.minisig", "/quenlark-desktop.zip"], paths)
+        hosts = [request["host"] for request in server.requests() if request["path"] == "/quenlark-desktop.zip"]
         if case.routes == "primary-404":
             checks.expect("after the 404 the mirror serves", hosts == [f"{PRIMARY}:{env.port}", f"{MIRROR}:{env.port}"], hosts)
         requests = server.requests()

@@ -1,5 +1,6 @@
-// The archive download against the real local HTTPS server: one table of scenarios, plus the
-// pure parts (order of trial, cache-busting number, proxy variables).
+// The archive download against the real local HTTPS server: one table of scenarios (every
+// source signed by the real minisign tool unless a row says otherwise), plus the pure parts
+// (order of trial, cache-busting number, proxy variables).
 
 #include "install/download.h"
 
@@ -14,6 +15,7 @@
 #include "install/download_proxy.h"
 #include "install/download_sources.h"
 #include "install/local_download_server.h"
+#include "support/archive_signing.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"
 
@@ -25,6 +27,8 @@ namespace ds = download_server;
 using namespace std::chrono;
 using testing_support::read_file;
 using testing_support::ScopedEnvironment;
+using testing_support::sign_archive;
+using testing_support::signing_key;
 using testing_support::ScratchDir;
 using testing_support::TinyDisk;
 using Outcome = DownloadOutcome::Outcome;
@@ -32,6 +36,7 @@ using Outcome = DownloadOutcome::Outcome;
 constexpr const char* primary = "127.0.0.1";
 constexpr const char* mirror = "localhost";
 constexpr const char* archive_path = "/quenlark-desktop.zip";
+constexpr const char* signature_path = "/quenlark-desktop.zip.minisig";
 const system_clock::time_point fixed_now{seconds(1'700'000'000) + milliseconds(900)};
 constexpr const char* fixed_query = "_t=1700000000";
 
@@ -64,6 +69,21 @@ enum class Twist {
     TinyDisk,           // writes fail after 16 KiB
 };
 
+// What a host serves beside its archive.
+enum class Signature {
+    Good,           // by the publisher's current key, of the archive the row serves
+    WithCrlf,       // good, with line ends turned into CR LF on the way to the host
+    ByBackupKey,    // by the backup key compiled in beside the current one
+    Missing,        // no signature: 404
+    OfOtherBytes,   // sound, but of other bytes than those served (a tampered or stale archive)
+    ByUnknownKey,   // sound, by a key that is not compiled in
+    Truncated,      // the first half of a good signature file
+    CommentEdited,  // a good signature whose trusted comment was changed afterwards
+    OtherFileName,  // a sound signature of another file of the publisher
+    Legacy,         // minisign's older format, not prehashed
+    Junk,           // 300 KB of bytes, without a length
+};
+
 struct Case {
     std::string name;
     std::string language;
@@ -77,10 +97,15 @@ struct Case {
     std::uint64_t archive_size = 0;  // the pattern body expected in a complete archive
     Twist twist = Twist::None;
     milliseconds time_limit = seconds(20);
+    Signature primary_signature = Signature::Good;
+    Signature mirror_signature = Signature::Good;
+    bool unchecked = false;  // an installer built without keys: no signature asked for
 };
 
 const std::string P = std::string(primary) + " " + archive_path;
 const std::string M = std::string(mirror) + " " + archive_path;
+const std::string PS = std::string(primary) + " " + signature_path;
+const std::string MS = std::string(mirror) + " " + signature_path;
 const std::vector<std::string> archive_left = {"quenlark_download.zip"};
 constexpr Outcome complete = Outcome::Complete;
 constexpr Outcome soft = Outcome::SoftFailure;
@@ -90,33 +115,34 @@ constexpr auto chunked = ds::Framing::Chunked;
 ds::Route serve(const char* host, std::uint64_t size) { return {.host = host, .body = pattern(size)}; }
 
 std::vector<Case> cases() {
-    std::vector<std::string> redirect_loop = {P};
+    std::vector<std::string> redirect_loop = {PS, P};
     for (int i = 0; i < 10; ++i) redirect_loop.push_back("127.0.0.1 /loop");
-    redirect_loop.push_back(M);
+    redirect_loop.insert(redirect_loop.end(), {MS, M});
+    using enum Signature;
     return {
         {"ContentLengthInThreeChunks", "en",
          {{.host = primary, .body = pattern(1000), .chunks = {300, 300, 400}, .chunk_delay_ms = 20}},
-         {P}, complete, "", false, {30, 60, 100, 100}, archive_left, 1000},
+         {PS, P}, complete, "", false, {30, 60, 100, 100}, archive_left, 1000},
         {"ChunkedWithoutContentLength", "en",
          {{.host = primary, .body = pattern(1000), .framing = chunked, .chunks = {300, 300, 400},
            .chunk_delay_ms = 20}},
-         {P}, complete, "", false, {100}, archive_left, 1000},
+         {PS, P}, complete, "", false, {100}, archive_left, 1000},
         {"EndsAtCloseWithoutContentLength", "en",
          {{.host = primary, .body = pattern(1000), .framing = ds::Framing::Close, .chunks = {300}}},
-         {P}, complete, "", false, {100}, archive_left, 1000},
-        {"EmptyBody", "en", {serve(primary, 0)}, {P}, complete, "", false, {100}, archive_left, 0},
+         {PS, P}, complete, "", false, {100}, archive_left, 1000},
+        {"EmptyBody", "en", {serve(primary, 0)}, {PS, P}, complete, "", false, {100}, archive_left, 0},
         {"ChineseAsksTheMirrorFirst", "zh", {serve(primary, 1000), serve(mirror, 1000)},
-         {M}, complete, "", false, {100, 100}, archive_left, 1000},
+         {MS, M}, complete, "", false, {100, 100}, archive_left, 1000},
         {"Primary404ThenMirror", "en",
          {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)},
-         {P, M}, complete, "", false, {100, 100}, archive_left, 1000},
+         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000},
         {"BothFail", "zh",
          {{.host = primary, .status = 404}, {.host = mirror, .status = 500}},
-         {M, P}, soft, "Download failed from all sources", false, {}, {}},
+         {MS, M, PS, P}, soft, "Download failed from all sources", false, {}, {}},
         {"RedirectToTheOtherHost", "en",
          {{.host = primary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
           {.host = mirror, .path = "/moved.zip", .body = pattern(1000), .framing = chunked}},
-         {P, "localhost /moved.zip"}, complete, "", false, {100}, archive_left, 1000},
+         {PS, P, "localhost /moved.zip"}, complete, "", false, {100}, archive_left, 1000},
         {"TooManyRedirects", "en",
          {{.host = primary, .status = 302, .redirect = "https://127.0.0.1:{port}/loop"},
           {.host = primary, .path = "/loop", .status = 302,
@@ -127,35 +153,86 @@ std::vector<Case> cases() {
          {{.host = primary, .status = 302,
            .redirect = "http://127.0.0.1:{plain_port}/quenlark-desktop.zip"},
           serve(mirror, 1000)},
-         {P, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::PlainHttpTarget},
+         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::PlainHttpTarget},
         {"BreakRightAfterTheHead", "en",
          {{.host = primary, .body = pattern(1000), .break_after = 0}, serve(mirror, 1000)},
-         {P}, soft, "Download stream error: ", true, {}, {}},
+         {PS, P}, soft, "Download stream error: ", true, {}, {}},
         {"BreakInsideTheBody", "en",
          {{.host = primary, .body = pattern(1000), .chunks = {300}, .break_after = 300},
           serve(mirror, 1000)},
-         {P}, soft, "Download stream error: ", true, {30}, {}},
+         {PS, P}, soft, "Download stream error: ", true, {30}, {}},
         {"UntrustedCertificateMovesOn", "en", {serve(mirror, 1000)},
-         {M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::UntrustedPrimary},
+         {MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::UntrustedPrimary},
         {"TimeLimitBeforeTheHeadMovesOn", "en",
          {{.host = primary, .body = pattern(1000), .stall_before_head_ms = 5000},
           serve(mirror, 1000)},
-         {P, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::None, seconds(1)},
+         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::None, seconds(1)},
         {"TimeLimitInsideTheBody", "en",
          {{.host = primary, .body = pattern(1000), .chunks = {300}, .stall_after = 300},
           serve(mirror, 1000)},
-         {P}, soft, "Download stream error: Timeout was reached", true, {30}, {}, 0, Twist::None,
+         {PS, P}, soft, "Download stream error: Timeout was reached", true, {30}, {}, 0, Twist::None,
          seconds(1)},
         {"ArchiveDirectoryMissing", "en", {serve(primary, 1000), serve(mirror, 1000)},
-         {P}, hard, "Failed to create temp file: No such file or directory", false, {}, {}, 0,
+         {PS, P}, hard, "Failed to create temp file: No such file or directory", false, {}, {}, 0,
          Twist::MissingDirectory},
         {"DirectoryInTheArchivesPlace", "en", {serve(primary, 1000), serve(mirror, 1000)},
-         {P}, hard, "Failed to create temp file: Is a directory", false, {},
+         {PS, P}, hard, "Failed to create temp file: Is a directory", false, {},
          {"quenlark_download.zip", "quenlark_download.zip/keep"}, 0, Twist::DirectoryInPlace},
         {"WriteFailure", "en",
          {{.host = primary, .body = pattern(64 * 1024), .chunks = {4096}}, serve(mirror, 1000)},
-         {P}, soft, "Write error: disk may be full", false, {6, 12, 18, 25}, {}, 0,
+         {PS, P}, soft, "Write error: disk may be full", false, {6, 12, 18, 25}, {}, 0,
          Twist::TinyDisk},
+        // Signatures: each row names what the hosts serve beside the archive.
+        {.name = "SignedByTheBackupKey", .language = "en", .routes = {serve(primary, 1000)},
+         .asked = {PS, P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
+         .archive_size = 1000, .primary_signature = ByBackupKey},
+        {.name = "SignatureWithCrLfLineEnds", .language = "en", .routes = {serve(primary, 1000)},
+         .asked = {PS, P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
+         .archive_size = 1000, .primary_signature = WithCrlf},
+        {.name = "SignatureMissingOnThePrimary", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = Missing},
+        {.name = "TamperedOnThePrimary", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, P, MS, M},
+         .outcome = complete, .events = {100, 100, 100}, .left = archive_left,
+         .archive_size = 1000, .primary_signature = OfOtherBytes},
+        {.name = "TamperedOnBoth", .language = "zh",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {MS, M, PS, P},
+         .outcome = soft, .message = "Archive signature check failed", .events = {100, 100},
+         .archive_size = 1000, .primary_signature = OfOtherBytes, .mirror_signature = OfOtherBytes},
+        {.name = "TamperedOnThePrimaryAndTheMirrorDown", .language = "en",
+         .routes = {serve(primary, 1000), {.host = mirror, .status = 503}}, .asked = {PS, P, MS, M},
+         .outcome = soft, .message = "Archive signature check failed", .events = {100},
+         .archive_size = 1000, .primary_signature = OfOtherBytes},
+        {.name = "SignedByAnUnknownKey", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = ByUnknownKey},
+        {.name = "TrustedCommentEdited", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = CommentEdited},
+        {.name = "SignatureOfAnotherFile", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = OtherFileName},
+        {.name = "LegacySignatureRefused", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = Legacy},
+        {.name = "TruncatedSignature", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
+         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+         .primary_signature = Truncated},
+        {.name = "NoSoundSignatureAnywhere", .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS},
+         .outcome = soft, .message = "Download failed from all sources", .archive_size = 1000,
+         .primary_signature = Junk, .mirror_signature = ByUnknownKey},
+        {.name = "UncheckedWhenBuiltWithoutKeys", .language = "en", .routes = {serve(primary, 1000)},
+         .asked = {P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
+         .archive_size = 1000, .primary_signature = Missing, .mirror_signature = Missing,
+         .unchecked = true},
     };
 }
 
@@ -165,6 +242,39 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     return text;
 }
 
+// The route that serves `host`'s signature as the row says, made by minisign over the bytes
+// the row serves; none for a missing signature.
+std::optional<ds::Route> signature_route(const char* host, Signature kind, std::uint64_t size,
+                                         const fs::path& directory) {
+    using enum Signature;
+    const fs::path archive = directory / (std::string(host) + ".zip");
+    const fs::path signature = directory / (std::string(host) + ".zip.minisig");
+    std::ofstream(archive, std::ios::binary)
+        << (kind == OfOtherBytes ? std::string("not the archive served") : ds::pattern_body(size));
+    ds::Route route{.host = host, .path = signature_path,
+                    .body = ds::Body{ds::Body::Kind::File, signature.string(), 0}};
+    switch (kind) {
+        case Missing: return std::nullopt;
+        case Junk: return ds::Route{.host = host, .path = signature_path, .body = pattern(300'000),
+                                    .framing = chunked};
+        case ByBackupKey: sign_archive(signing_key("backup"), archive, signature); break;
+        case ByUnknownKey: sign_archive(signing_key("stranger"), archive, signature); break;
+        case Legacy: sign_archive(signing_key(), archive, signature, {"-l"}); break;
+        case OtherFileName:
+            sign_archive(signing_key(), archive, signature, {}, "quenlark-tools.zip");
+            break;
+        case Good: case WithCrlf: case OfOtherBytes: case Truncated: case CommentEdited:
+            sign_archive(signing_key(), archive, signature);
+            break;
+    }
+    std::string text = read_file(signature);
+    if (kind == Truncated) text.resize(text.size() / 2);
+    if (kind == WithCrlf) text = replace_all(text, "\n", "\r\n");
+    if (kind == CommentEdited) text = replace_all(text, "trusted comment: ", "trusted comment: edited ");
+    std::ofstream(signature, std::ios::binary) << text;
+    return route;
+}
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class DownloadScenarios : public ::testing::TestWithParam<Case> {};
@@ -172,7 +282,14 @@ class DownloadScenarios : public ::testing::TestWithParam<Case> {};
 TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     const Case& c = GetParam();
     ScratchDir install_dir("download-" + c.name);
+    ScratchDir signatures("signatures-" + c.name);
     ds::Scenario scenario{c.routes};
+    if (!c.unchecked) {
+        for (auto [host, kind] : {std::pair{primary, c.primary_signature}, {mirror, c.mirror_signature}}) {
+            if (auto route = signature_route(host, kind, c.archive_size, signatures.path()))
+                scenario.routes.push_back(*route);
+        }
+    }
 
     // Second servers the twist needs, started before the main one so that it can name them.
     std::unique_ptr<ds::DownloadServer> other;
@@ -196,6 +313,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     request.clock = [] { return fixed_now; };
     request.time_limit = c.time_limit;
     request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+    request.publisher_keys = std::vector{signing_key().public_line, signing_key("backup").public_line};
+    if (c.unchecked) request.publisher_keys.reset();
     if (c.twist == Twist::UntrustedPrimary)
         request.primary_host = std::string(primary) + ":" + std::to_string(other->port());
     if (c.twist == Twist::MissingDirectory)
@@ -232,7 +351,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
         EXPECT_EQ(recorded.method, "GET");
         EXPECT_EQ(recorded.header("user-agent"), "Quenlark-Installer/1.0");
         EXPECT_EQ(recorded.header("accept-encoding"), std::nullopt);
-        if (recorded.path == archive_path) EXPECT_EQ(recorded.query, fixed_query);
+        if (recorded.path == archive_path || recorded.path == signature_path)
+            EXPECT_EQ(recorded.query, fixed_query);
     }
 }
 
@@ -285,6 +405,7 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
         request.primary_host = "127.0.0.1:" + port;
         request.mirror_host = "localhost:" + port;
         request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+        request.publisher_keys.reset();  // signatures are the table's business
         std::vector<int> events;
         auto outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
 

@@ -23,6 +23,7 @@
 #include "install/zip_test_support.h"
 #include "lib/command_table.h"
 #include "shell/dispatcher.h"
+#include "support/archive_signing.h"
 #include "support/scoped_environment.h"
 
 namespace quenlark {
@@ -33,6 +34,7 @@ namespace ds = download_server;
 using shell::Json;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchDir;
+using testing_support::signing_key;
 using testing_zip::fixture;
 using testing_zip::read_file;
 using testing_zip::tree;
@@ -161,6 +163,7 @@ struct Bridge {
         settings.mirror_host = "localhost:" + port;
         settings.time_limit = 20s;
         settings.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+        settings.publisher_keys = std::vector{signing_key().public_line};
         return [this, drives = machine.drives(), settings] {
             return std::make_unique<SandboxMachine>(drives, settings, seam);
         };
@@ -201,9 +204,31 @@ struct Row {
     std::string app_dir;  // success: the executable's directory below the install directory
     std::set<std::string> left;  // the install directory afterwards
     std::string language = "en";
+    fs::path signed_archive;  // what the signatures sign when not the archive served (tampering)
 };
 
 ds::Scenario serving(const fs::path& archive) { return ds::serve_file_scenario(archive.string()); }
+
+// The local server with the publisher's signature beside every archive file it serves, made
+// now with the real minisign tool; of `signed_archive` instead when one is given.
+std::unique_ptr<ds::DownloadServer> start_signed_server(ds::Scenario scenario,
+                                                        const fs::path& signed_archive = {}) {
+    static ScratchDir signatures("install-command-signatures");
+    static int made = 0;
+    std::vector<ds::Route> added;
+    for (const ds::Route& route : scenario.routes) {
+        if (route.path != "/quenlark-desktop.zip" || !route.body ||
+            route.body->kind != ds::Body::Kind::File)
+            continue;
+        fs::path signature = signatures.path() / (std::to_string(++made) + ".minisig");
+        fs::path archive = signed_archive.empty() ? fs::path(route.body->text) : signed_archive;
+        testing_support::sign_archive(signing_key(), archive, signature);
+        added.push_back({.host = route.host, .path = "/quenlark-desktop.zip.minisig",
+                         .body = ds::Body{ds::Body::Kind::File, signature.string(), 0}});
+    }
+    scenario.routes.insert(scenario.routes.begin(), added.begin(), added.end());
+    return testing_support::start_download_server(std::move(scenario));
+}
 
 fs::path demo_archive() { return fs::path(QUENLARK_BINARY_DIR) / "demo" / "quenlark-desktop.zip"; }
 
@@ -242,6 +267,8 @@ std::vector<Row> rows() {
         {"DamagedEntry", serving(fixture("fail_crc.zip")), std::nullopt, End::Hard,
          "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says 0x55b3a7a9", "",
          with_config({"quenlark_download.zip", "before.txt", "bad.txt"})},
+        {"TamperedArchiveIsNotUnpacked", serving(fixture("layout_top.zip")), std::nullopt, End::Soft,
+         "Archive signature check failed", "", config_only, "en", fixture("layout_two_down.zip")},
         {"ExecutableTwoFoldersDown", serving(fixture("layout_two_down.zip")), std::nullopt, End::Hard,
          "quenlark-desktop.exe not found after extraction", "",
          with_config({"a/", "a/b/", "a/b/quenlark-desktop.exe", "a/b/core.txt"})},
@@ -256,7 +283,7 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
     const Row& row = GetParam();
     Machine machine;
     machine.old_installation();
-    auto server = testing_support::start_download_server(row.scenario);
+    auto server = start_signed_server(row.scenario, row.signed_archive);
     Bridge bridge(machine, *server);
     if (row.free) {
         bridge.seam.replaced = true;
@@ -329,7 +356,7 @@ TEST(InstallCommandSetup, ADirectoryThatCannotBeCreatedRejectsAndRestoresNothing
     Machine machine;
     machine.old_installation();
     auto before = tree(machine.sandbox.path());
-    auto server = testing_support::start_download_server(serving(fixture("layout_top.zip")));
+    auto server = start_signed_server(serving(fixture("layout_top.zip")));
     Bridge bridge(machine, *server);
 
     Result<Json> answer = bridge.call(install_args("D:"));
@@ -396,7 +423,7 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
         theirs.reset();
     }
 
-    auto server = testing_support::start_download_server(serving(fixture("layout_top.zip")));
+    auto server = start_signed_server(serving(fixture("layout_top.zip")));
     Bridge bridge(machine, *server);
     auto before = tree(machine.sandbox.path());
     const std::string missing_key =
@@ -449,7 +476,7 @@ TEST(InstallCommandSetup, ASecondCallWhileOneRunsIsRefused) {
     Machine machine;
     ds::Route slow{.body = ds::Body{ds::Body::Kind::File, fixture("layout_top.zip").string(), 0},
                    .stall_before_head_ms = 1500};
-    auto server = testing_support::start_download_server(ds::Scenario{{slow}});
+    auto server = start_signed_server(ds::Scenario{{slow}});
     Bridge bridge(machine, *server);
 
     std::optional<Result<Json>> first, second;
@@ -466,7 +493,7 @@ TEST(InstallCommandSetup, ASecondCallWhileOneRunsIsRefused) {
     ASSERT_TRUE(first->ok()) << first->error();
     EXPECT_EQ((**first)["success"], true);
     EXPECT_EQ(tree(machine.install_dir), with_config(top_files));
-    EXPECT_EQ(server->requests().size(), 1u);
+    EXPECT_EQ(server->requests().size(), 2u);  // the signature and the archive
 }
 
 TEST(InstallCommandSetup, IsRegisteredAsAnAsynchronousCommand) {

@@ -2,7 +2,10 @@
 // with the outcome, the progress events and the peak memory.
 //
 //   quenlark-download-client --out PATH [--primary HOST] [--mirror HOST] [--language L]
-//                            [--ca PEM] [--time-limit-ms N]
+//                            [--ca PEM] [--time-limit-ms N] [--public-key LINE | --signatures off]
+//
+// Archives are checked against the compiled-in publisher keys unless --public-key names
+// another one or --signatures off skips the check.
 
 #include <sys/resource.h>
 
@@ -42,6 +45,8 @@ bool apply(DownloadRequest& request, const std::string& name, const std::string&
     else if (name == "--mirror") request.mirror_host = value;
     else if (name == "--language") request.language = value;
     else if (name == "--time-limit-ms") request.time_limit = std::chrono::milliseconds(std::stol(value));
+    else if (name == "--public-key") request.publisher_keys = std::vector{value};
+    else if (name == "--signatures" && value == "off") request.publisher_keys.reset();
     else if (name == "--ca") {
         std::ifstream file(value);
         std::stringstream text;
@@ -64,7 +69,8 @@ int main(int argc, char** argv) {
     }
     if (argc % 2 == 0 || request.archive_path.empty()) {
         std::cerr << "usage: quenlark-download-client --out PATH [--primary HOST] [--mirror HOST]"
-                     " [--language L] [--ca PEM] [--time-limit-ms N]\n";
+                     " [--language L] [--ca PEM] [--time-limit-ms N]"
+                     " [--public-key LINE | --signatures off]\n";
         return 2;
     }
     long events = 0;

@@ -1,5 +1,7 @@
 #include "download_server/scenario.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 namespace quenlark::download_server {
@@ -73,9 +75,16 @@ Result<Scenario> parse_scenario(const std::string& json_text) {
 }
 
 Scenario serve_file_scenario(const std::string& file) {
-    Route route;
-    route.body = Body{Body::Kind::File, file, 0};
-    return Scenario{{route}};
+    Route archive;
+    archive.body = Body{Body::Kind::File, file, 0};
+    Scenario scenario{{archive}};
+    if (std::string signature = file + ".minisig"; std::filesystem::exists(signature)) {
+        Route beside;
+        beside.path = signature_url_path;
+        beside.body = Body{Body::Kind::File, signature, 0};
+        scenario.routes.push_back(beside);
+    }
+    return scenario;
 }
 
 char pattern_byte(std::uint64_t offset) {

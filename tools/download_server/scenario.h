@@ -1,5 +1,7 @@
 #pragma once
 // What the download server answers: a list of routes, matched in order by host name and path.
+// A signature is a route like any other, at "/quenlark-desktop.zip.minisig" (good, of other
+// bytes, by another key, truncated, junk, or none at all).
 //
 // JSON form (every member optional):
 //   {"routes": [{"host": "127.0.0.1", "path": "/quenlark-desktop.zip", "status": 200,
@@ -19,6 +21,8 @@
 #include "platform/result.h"
 
 namespace quenlark::download_server {
+
+inline constexpr const char* signature_url_path = "/quenlark-desktop.zip.minisig";
 
 enum class Framing {
     ContentLength,  // Content-Length header
@@ -60,7 +64,8 @@ std::string host_without_port(const std::string& host);
 
 Result<Scenario> parse_scenario(const std::string& json_text);
 
-// A scenario that serves one file at the archive path to every host.
+// A scenario that serves one file at the archive path to every host, and FILE.minisig beside
+// it when that exists.
 Scenario serve_file_scenario(const std::string& file);
 
 // The bytes of a Pattern body: varied, so that misplaced or repeated chunks show.

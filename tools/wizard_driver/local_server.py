@@ -57,3 +57,10 @@ def archive_route(archive, chunk_bytes=None, chunk_delay_ms=0, **extra):
         route.update(chunks=[chunk_bytes], chunk_delay_ms=chunk_delay_ms)
     route.update(extra)
     return route
+
+
+def signature_route(signature, **extra):
+    """A route serving a minisign signature beside the archive, to both host names."""
+    route = {"path": "/quenlark-desktop.zip.minisig", "file": str(signature)}
+    route.update(extra)
+    return route
