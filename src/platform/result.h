@@ -60,6 +60,5 @@ private:
     bool m_failed = false;
 };
 
-template <class T> Error fail(const Result<T>& r) { return Error{r.error()}; }
 
 }  // namespace quenlark
