@@ -60,5 +60,4 @@ private:
     bool m_failed = false;
 };
 
-
 }  // namespace quenlark
