@@ -130,14 +130,10 @@ function stretchedPixel(draw, x, y, fullWidth, fullHeight) {
     + (at(i, j + 1, c) * (1 - fx) + at(i + 1, j + 1, c) * fx) * fy);
 }
 
-test('a slow frame shrinks the drawing buffer; stretched back it stays close to the full picture', async () => {
+test('drawn in software the field starts at an eighth; stretched back it stays close to the full picture', async () => {
   const size = { width: 1100, height: 800 };
   const { page, errors } = await openPage(size);
-  await page.evaluate(() => window.startAt(1000, { renderScale: undefined }));
-  const [first] = await runFrame(page, 2000);
-  assert.deepEqual([first.width, first.height], [1100, 800], 'the first frame is drawn at full size');
-  // A second and a half for one frame, as software rendering takes: an eighth of the size next.
-  await page.evaluate(() => { window.readWhole = true; });
+  await page.evaluate(() => { window.readWhole = true; window.startAt(1000, { renderScale: undefined }); });
   const [cut] = await runFrame(page, 3500);
   assert.deepEqual([cut.width, cut.height], [137, 100]);
   assert.equal(cut.time, 2.5);

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { RenderScale } from '../../ui/src/plasma/render_scale.js';
+import { RenderScale, isSoftwareRenderer } from '../../ui/src/plasma/render_scale.js';
 import { scaledBufferSize } from '../../ui/src/plasma/drawing_buffer.js';
 
 // Feeds frames `intervals` apart (one entry, or [interval, count]) and returns the scale after.
@@ -68,4 +68,41 @@ test('a cut drawing buffer keeps at least one pixel each way', () => {
     [{ width: 1, height: 1 }, 1 / 8, { width: 1, height: 1 }],
   ];
   for (const [full, share, expected] of cases) assert.deepEqual(scaledBufferSize(full, share), expected);
+});
+
+test('renderers that draw in software start at an eighth and still step up when quick', () => {
+  const names = [
+    ['ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)', true],
+    ['llvmpipe (LLVM 15.0.6, 256 bits)', true],
+    ['softpipe', true],
+    ['ANGLE (Intel, Mesa Intel(R) UHD Graphics 620 (KBL GT2), OpenGL 4.6)', false],
+    ['NVIDIA GeForce RTX 3060/PCIe/SSE2', false],
+  ];
+  for (const [name, software] of names) assert.equal(isSoftwareRenderer(name), software, name);
+  const scale = new RenderScale({ software: true });
+  scale.frame(0);
+  assert.equal(scale.value, 1 / 8);
+  assert.equal(run(scale, [16.7, 59]), 1 / 8);
+  assert.equal(run(scale, 16.7), 1 / 4);
+});
+
+test('too slow even at an eighth: rest as long as the frame took, without counting the rest as cost', () => {
+  const scale = new RenderScale({ software: true });
+  scale.frame(0);
+  assert.equal(scale.restMs, 0);
+  scale.frame(100);
+  assert.equal(scale.restMs, 100);
+  // The next frame comes after the rest and another 100 ms of drawing: still 100, not 200.
+  scale.frame(300);
+  assert.equal(scale.restMs, 100);
+  scale.frame(430);
+  assert.equal(scale.restMs, 0, 'back within budget: no rest');
+  scale.frame(560);
+  assert.equal(scale.restMs, 130);
+  scale.pause();
+  assert.equal(scale.restMs, 0);
+  // Above the smallest size a slow frame cuts the size instead of resting.
+  const full = started();
+  full.frame(100);
+  assert.equal(full.restMs, 0);
 });

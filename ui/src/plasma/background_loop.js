@@ -8,7 +8,7 @@ import { plasmaSettings } from './settings.js';
 import { shaderTime } from './timing.js';
 import { cappedPixelRatio, drawingBufferSize, scaledBufferSize } from './drawing_buffer.js';
 import { createPlasmaRenderer } from './renderer.js';
-import { RenderScale } from './render_scale.js';
+import { RenderScale, isSoftwareRenderer, rendererName } from './render_scale.js';
 
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
 
@@ -28,6 +28,7 @@ export class BackgroundLoop {
   #frameRequest;
   #onFrame;
   #scale;
+  #restUntil = 0;
 
   constructor(container, canvas, gl, options) {
     this.#container = container;
@@ -44,7 +45,7 @@ export class BackgroundLoop {
     this.#visible = true;
     this.#frameRequest = 0;
     this.#onFrame = (timestamp) => this.drawFrame(timestamp);
-    this.#scale = this.#settings.renderScale ? null : new RenderScale();
+    this.#scale = this.#settings.renderScale ? null : new RenderScale({ software: isSoftwareRenderer(rendererName(gl)) });
   }
 
   start() {
@@ -67,15 +68,22 @@ export class BackgroundLoop {
   drawFrame(timestamp) {
     this.#frameRequest = 0;
     if (this.#lost || !this.#visible || !this.#renderer) return;
+    if (this.#animating && this.#scale && timestamp < this.#restUntil) {
+      this.#frameRequest = requestAnimationFrame(this.#onFrame);
+      return;
+    }
     if (this.#animating && this.#scale?.frame(timestamp)) this.resize();
     const seconds = this.#animating ? (timestamp - this.#t0) * 0.001 : 0;
     this.#renderer.draw(shaderTime(seconds, this.#settings.pingpong));
-    if (this.#animating) this.#frameRequest = requestAnimationFrame(this.#onFrame);
+    if (!this.#animating) return;
+    this.#restUntil = timestamp + (this.#scale?.restMs ?? 0);
+    this.#frameRequest = requestAnimationFrame(this.#onFrame);
   }
 
   requestFrame() {
     if (this.#lost || !this.#visible) return;
     this.#scale?.pause();
+    this.#restUntil = 0;
     cancelAnimationFrame(this.#frameRequest);
     this.#frameRequest = requestAnimationFrame(this.#onFrame);
   }
