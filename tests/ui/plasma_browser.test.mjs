@@ -130,7 +130,7 @@ function stretchedPixel(draw, x, y, fullWidth, fullHeight) {
     + (at(i, j + 1, c) * (1 - fx) + at(i + 1, j + 1, c) * fx) * fy);
 }
 
-test('drawn in software the field starts at an eighth; stretched back it stays close to the full picture', async () => {
+test('drawn in software the field starts at an eighth, stretched back close to the full picture; a still frame keeps the full size', async () => {
   const size = { width: 1100, height: 800 };
   const { page, errors } = await openPage(size);
   await page.evaluate(() => { window.readWhole = true; window.startAt(1000, { renderScale: undefined }); });
@@ -156,6 +156,13 @@ test('drawn in software the field starts at an eighth; stretched back it stays c
   // ridges, which the bound keeps within about 6 % of the range for all but 1 % of samples.
   const summary = `mean ${mean.toFixed(2)}, 99th percentile ${p99.toFixed(2)}`;
   assert.ok(mean <= 1.5 && p99 <= 16, summary);
+
+  // A still frame is drawn once, so it keeps the full size.
+  await page.evaluate(() => { window.readWhole = false; });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await waitFor(page, () => document.querySelector('#plasmaBg canvas').width === 1100);
+  const [still] = await runFrame(page, 4000);
+  assert.deepEqual([still.width, still.height, still.time], [1100, 800, 0]);
   assert.deepEqual(errors, []);
   await page.close();
 });

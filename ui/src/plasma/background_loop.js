@@ -95,7 +95,8 @@ export class BackgroundLoop {
 
   resize() {
     const box = this.#container.getBoundingClientRect();
-    const share = this.#settings.renderScale ?? this.#scale.value;
+    // A still frame is drawn once, so it keeps the full size whatever the renderer.
+    const share = this.#settings.renderScale ?? (this.#animating ? this.#scale.value : 1);
     const size = scaledBufferSize(drawingBufferSize(box.width, box.height, this.#pixelRatio), share);
     const canvas = this.#canvas;
     const changed = canvas.width !== size.width || canvas.height !== size.height;
@@ -132,6 +133,7 @@ export class BackgroundLoop {
 
   onMotionPreference(query) {
     this.#animating = !query.matches;
+    this.resize();
     this.requestFrame();
   }
 
