@@ -11,8 +11,10 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import zipfile
+from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -35,6 +37,7 @@ class Case:
     close_midway: bool = False    # the close button while the download runs; then a full run
     first_host: str = PRIMARY
     full_checks: bool = False
+    small_drive: str = ""         # a tmpfs of this size as D:, chosen instead of C:
 
 
 CASES = [
@@ -44,6 +47,7 @@ CASES = [
     Case("both_hosts_down_then_retry", "en", "archive", server_late=True),
     Case("close_during_download", "en", "stalled", close_midway=True),
     Case("tampered_on_both_then_retry", "en", "tampered", retry_routes="archive"),
+    Case("drive_without_room", "zh", "archive", small_drive="64m"),
 ]
 
 
@@ -176,6 +180,44 @@ def check_launched(checks, home, installer_pid):
                   and int(match.group(3)) not in (os.getsid(0), installer_pid), record)
 
 
+@contextmanager
+def small_drive(size):
+    """A tmpfs of `size` (mount's notation) under /mnt for as long as the block runs; the
+    installer lists it as D: where nothing else is mounted there. Needs root, as CI runs."""
+    mount_point = Path(tempfile.mkdtemp(prefix="quenlark-stick-", dir="/mnt"))
+    try:
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "quenlark-stick", str(mount_point)], check=True)
+        yield
+    finally:
+        subprocess.run(["umount", "--lazy", str(mount_point)], capture_output=True, check=False)
+        mount_point.rmdir()
+
+
+def no_space_run(env, case, checks, home, work, server):
+    """Too little room on the chosen drive: the page names the disk instead of the network,
+    nothing is asked of either host, and Back leads to the drive choice again."""
+    walk = Walk(case.language, work / "screens", drive="D:")
+    wanted = TEXTS[case.language]
+    with small_drive(case.small_drive):
+        session = InstallerSession(env.installer, home, work / "run1")
+        try:
+            to_progress_step(session, walk)
+            outcome = watch_install(session, walk)
+            text = walk.texts_seen.get("failure", "")
+            checks.expect("the disk-space sentence shows with Back and Retry, not the network one",
+                          outcome == "failed" and all(wanted[key] in text for key in ("no_space", "back", "retry"))
+                          and wanted["failed"] not in text, text)
+            walk.shoot(session, "5-no-space")
+            session.click(session.state(), "btnErrorBack")
+            page = session.wait_for("the drive cards again", lambda page: page["step"] == "stepLocation"
+                                    and "drive D:" in page["controls"] and "selected" not in page["controls"]["drive D:"]["classes"])
+            checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
+        finally:
+            session.stop()
+    checks.walk(walk)
+    checks.expect("no request reached either host", server.requests() == [], server.requests())
+
+
 # ---- the table's driver ----
 
 def install_run(env, case, checks, home, work, shots, on_failure=None, on_progress=None):
@@ -205,6 +247,9 @@ def run_case(env, case):
     home.mkdir(parents=True)
     server = None if case.server_late else start_server(env, work, case.routes)
     try:
+        if case.small_drive:
+            no_space_run(env, case, checks, home, work, server)
+            return checks.failed
         failure_seen = {}
 
         def retry_with_server_up(session, walk):

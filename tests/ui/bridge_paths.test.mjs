@@ -159,12 +159,21 @@ describe('installation run', () => {
       console: 'Install error: Unknown error',
     },
     {
-      name: 'success false with a cause',
+      name: 'a failed download',
       lang: 'zh',
-      outcome: { resolve: { success: false, install_path: '', error: 'Insufficient disk space' } },
+      outcome: { resolve: { success: false, install_path: '', error: 'Download failed from all sources' } },
       sentence: '安装失败，请检查网络后重试。',
       retry: '重试',
-      console: 'Install error: Insufficient disk space',
+      console: 'Install error: Download failed from all sources',
+    },
+    {
+      // A write that fails mid-download is not the up-front space check.
+      name: 'a failed write',
+      lang: 'en',
+      outcome: { resolve: { success: false, install_path: '', error: 'Write error: disk may be full' } },
+      sentence: 'Installation failed. Please check your network and try again.',
+      retry: 'Retry',
+      console: 'Install error: Write error: disk may be full',
     },
     {
       name: 'a rejection',
@@ -186,6 +195,7 @@ describe('installation run', () => {
       assert.equal(await shown(page, '#progressWrap'), false);
       assert.equal(await text(page, '#installErrorText'), failure.sentence);
       assert.equal(await text(page, '#btnRetry'), failure.retry);
+      assert.equal(await shown(page, '#btnErrorBack'), false);
       assert.ok(consoleLines(logs).includes(failure.console), consoleLines(logs).join('\n'));
       const cause = failure.console.slice('Install error: '.length);
       assert.ok(!(await page.locator('body').innerText()).includes(cause));
@@ -212,6 +222,77 @@ describe('installation run', () => {
       assert.equal(await activeStep(page), 'stepComplete');
     });
   }
+});
+
+describe('a drive without room', () => {
+  const noSpace = (free) => ({
+    resolve: { success: false, install_path: '', error: `Not enough disk space: ${free} MB free, need at least 100 MB` },
+  });
+  const errorView = async (page) => ({
+    sentence: await text(page, '#installErrorText'),
+    back: (await shown(page, '#btnErrorBack')) && (await text(page, '#btnErrorBack')),
+    retry: (await shown(page, '#btnRetry')) && (await text(page, '#btnRetry')),
+  });
+  async function failForSpace(page, lang, free) {
+    await toProgress(page, { lang, drive: 'D:' });
+    await settle(page, 'install_app', noSpace(free));
+    await page.waitForFunction(() => document.getElementById('installError').style.display === 'flex');
+  }
+
+  test('in English: its own sentence, Back and Retry; Back returns to a freshly read drive list', async () => {
+    const { page, logs } = await openPage(session, { bridge: { get_available_drives: { resolve: twoDrives }, install_app: 'hold' } });
+    await failForSpace(page, 'en', '64.0');
+    assert.deepEqual(await errorView(page), {
+      sentence: 'Not enough free space on this drive. Free at least 100 MB, or choose another drive.',
+      back: 'Back',
+      retry: 'Retry',
+    });
+    assert.ok(consoleLines(logs).includes('Install error: Not enough disk space: 64.0 MB free, need at least 100 MB'));
+    assert.ok(!(await page.locator('body').innerText()).includes('64.0 MB'));
+
+    // The list on return is what the bridge says now, with no card chosen.
+    const nowThree = [...twoDrives, { letter: 'E:', label: 'Stick', free_bytes: 8 * 2 ** 30 }];
+    await page.evaluate((drives) => (window.__fakeBridge.plans.get_available_drives = { resolve: drives }), nowThree);
+    await page.click('#btnErrorBack');
+    await page.clock.runFor(transitionMs);
+    assert.equal(await activeStep(page), 'stepLocation');
+    await waitCards(page, 3);
+    assert.deepEqual(await callNames(page), ['get_available_drives', 'install_app', 'get_available_drives']);
+    assert.equal(await page.locator('.drive-item.selected').count(), 0);
+    assert.equal(await page.locator('#btnNext').isDisabled(), true);
+    assert.equal(await text(page, '#installPathHint'), '');
+
+    await page.click('.drive-item[data-drive="E:"]');
+    await page.click('#btnNext');
+    await page.clock.runFor(transitionMs);
+    assert.equal(await shown(page, '#installError'), false);
+    await waitHeld(page, 'install_app');
+    const installs = (await calls(page)).filter(({ name }) => name === 'install_app');
+    assert.deepEqual(installs.map(({ args }) => args.driveLetter), ['D:', 'E:']);
+  });
+
+  test('in Chinese: its own sentence; Retry reruns on the same drive, and a later network failure hides Back', async () => {
+    const { page, logs } = await openPage(session, { bridge: { get_available_drives: { resolve: twoDrives }, install_app: 'hold' } });
+    await failForSpace(page, 'zh', '0.0');
+    assert.deepEqual(await errorView(page), {
+      sentence: '此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。',
+      back: '上一步',
+      retry: '重试',
+    });
+    assert.ok(consoleLines(logs).includes('Install error: Not enough disk space: 0.0 MB free, need at least 100 MB'));
+
+    await page.click('#btnRetry');
+    assert.equal(await shown(page, '#installError'), false);
+    assert.equal(await activeStep(page), 'stepProgress');
+    await settle(page, 'install_app', { resolve: { success: false, install_path: '', error: 'Download failed from all sources' } });
+    await page.waitForFunction(() => document.getElementById('installError').style.display === 'flex');
+    assert.deepEqual(await errorView(page), { sentence: '安装失败，请检查网络后重试。', back: false, retry: '重试' });
+    const installs = (await calls(page)).filter(({ name }) => name === 'install_app');
+    assert.deepEqual(installs.map(({ args }) => args), [
+      { driveLetter: 'D:', language: 'zh' },
+      { driveLetter: 'D:', language: 'zh' },
+    ]);
+  });
 });
 
 describe('completion step', () => {

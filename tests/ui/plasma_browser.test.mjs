@@ -115,6 +115,58 @@ test('drawing buffer follows the capped device pixel ratio', async () => {
   }
 });
 
+// The small buffer as the browser stretches it over the window: bilinear, pixel centres
+// aligned, edges clamped. Coordinates from the bottom left, as read back.
+function stretchedPixel(draw, x, y, fullWidth, fullHeight) {
+  const sample = (u, size) => {
+    const s = Math.min(Math.max(u, 0), size - 1);
+    const i = Math.min(Math.floor(s), size - 2 < 0 ? 0 : size - 2);
+    return [i, s - i];
+  };
+  const [i, fx] = sample(((x + 0.5) * draw.width) / fullWidth - 0.5, draw.width);
+  const [j, fy] = sample(((y + 0.5) * draw.height) / fullHeight - 0.5, draw.height);
+  const at = (a, b, c) => draw.whole[(b * draw.width + a) * 4 + c];
+  return [0, 1, 2, 3].map((c) => (at(i, j, c) * (1 - fx) + at(i + 1, j, c) * fx) * (1 - fy)
+    + (at(i, j + 1, c) * (1 - fx) + at(i + 1, j + 1, c) * fx) * fy);
+}
+
+test('drawn in software the field starts at an eighth, stretched back close to the full picture; a still frame keeps the full size', async () => {
+  const size = { width: 1100, height: 800 };
+  const { page, errors } = await openPage(size);
+  await page.evaluate(() => { window.readWhole = true; window.startAt(1000, { renderScale: undefined }); });
+  const [cut] = await runFrame(page, 3500);
+  assert.deepEqual([cut.width, cut.height], [137, 100]);
+  assert.equal(cut.time, 2.5);
+
+  const uniforms = { ...PAGE_UNIFORMS, iResolution: [size.width, size.height], iTime: 2.5 };
+  const differences = [];
+  for (let gx = 0; gx < 44; gx++) {
+    for (let gy = 0; gy < 32; gy++) {
+      const [x, y] = [Math.floor((gx + 0.5) * 25), Math.floor((gy + 0.5) * 25)];
+      const expected = referencePixel(x, y, uniforms).map((v) => v * 255);
+      const shown = stretchedPixel(cut, x, y, size.width, size.height);
+      differences.push(...shown.map((v, c) => Math.abs(v - expected[c])));
+    }
+  }
+  differences.sort((a, b) => a - b);
+  const mean = differences.reduce((sum, d) => sum + d, 0) / differences.length;
+  const p99 = differences[Math.floor(differences.length * 0.99)];
+  // Out of 255. Measured: mean 0.6, 99th percentile 8.8 (a quarter gives 0.25 and 1.4). Most
+  // of the field is smooth enough to lose nothing; what differs is the blur of the brightest
+  // ridges, which the bound keeps within about 6 % of the range for all but 1 % of samples.
+  const summary = `mean ${mean.toFixed(2)}, 99th percentile ${p99.toFixed(2)}`;
+  assert.ok(mean <= 1.5 && p99 <= 16, summary);
+
+  // A still frame is drawn once, so it keeps the full size.
+  await page.evaluate(() => { window.readWhole = false; });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await waitFor(page, () => document.querySelector('#plasmaBg canvas').width === 1100);
+  const [still] = await runFrame(page, 4000);
+  assert.deepEqual([still.width, still.height, still.time], [1100, 800, 0]);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('no frame is drawn while hidden; drawing resumes at the current time', async () => {
   const { page, state } = await openPage({ width: 120, height: 90 });
   await page.evaluate(() => window.startAt(1000, {}));

@@ -1,5 +1,6 @@
-// A screenshot of every step in each language, with the live background and real timers, as
-// test artifacts (the README's set under docs/screenshots/ is copied from the English one).
+// A screenshot of every step in each language, and of the failure block for a drive without
+// room, with the live background and real timers, as test artifacts (the README's set under
+// docs/screenshots/ is copied from them).
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { after, before, test } from 'node:test';
@@ -54,6 +55,12 @@ for (const lang of ['en', 'zh']) {
     await page.waitForFunction(() => window.__fakeBridge.isHeld('install_app'));
     await page.evaluate(() => window.__fakeBridge.emit('install-progress', 42));
     await capture(page, lang, '5-progress', 'stepProgress');
+    const noSpace = { success: false, install_path: '', error: 'Not enough disk space: 64.0 MB free, need at least 100 MB' };
+    await page.evaluate((result) => window.__fakeBridge.settle('install_app', { resolve: result }), noSpace);
+    await page.waitForFunction(() => document.getElementById('installError').style.display === 'flex');
+    await capture(page, lang, '5-no-space', 'stepProgress');
+    await page.click('#btnRetry');
+    await page.waitForFunction(() => window.__fakeBridge.isHeld('install_app'));
     await page.evaluate(() => window.__fakeBridge.settle('install_app', { resolve: { success: true, install_path: 'C:\\Quenlark', error: null } }));
     await page.waitForFunction(() => document.getElementById('stepComplete').classList.contains('active'), null, { timeout: 10_000 });
     await afterTransition(page);

@@ -8,15 +8,18 @@ from dataclasses import dataclass, field
 TEXTS = {
     "en": {
         "disclaimer": "IMPORTANT — READ CAREFULLY", "start": "Start Install", "next": "Next",
-        "free": "GB free", "path": "Install path: C:\\Quenlark", "downloading": "Downloading...",
+        "free": "GB free", "path": "Install path: {drive}\\Quenlark", "downloading": "Downloading...",
         "extracting": "Extracting files...",
         "failed": "Installation failed. Please check your network and try again.", "retry": "Retry",
+        "no_space": "Not enough free space on this drive. Free at least 100 MB, or choose another drive.",
+        "back": "Back",
         "launch": "Get Started", "desktop": "Desktop Shortcut", "start_menu": "Start Menu",
     },
     "zh": {
         "disclaimer": "重要 — 请仔细阅读", "start": "开始安装", "next": "下一步",
-        "free": "可用", "path": "安装路径: C:\\Quenlark", "downloading": "正在下载...",
+        "free": "可用", "path": "安装路径: {drive}\\Quenlark", "downloading": "正在下载...",
         "extracting": "正在解压...", "failed": "安装失败，请检查网络后重试。", "retry": "重试",
+        "no_space": "此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。", "back": "上一步",
         "launch": "开始使用", "desktop": "桌面快捷方式", "start_menu": "开始菜单",
     },
 }
@@ -30,6 +33,7 @@ class Walk:
     the screenshots, and anything that differed from what a person expects."""
     language: str
     shots_dir: object
+    drive: str = "C:"
     texts_seen: dict = field(default_factory=dict)
     percents: list = field(default_factory=list)
     statuses: list = field(default_factory=list)
@@ -42,7 +46,7 @@ class Walk:
 
     def expect_text(self, page, *keys):
         for key in keys:
-            wanted = TEXTS[self.language][key]
+            wanted = TEXTS[self.language][key].format(drive=self.drive)
             self.expect(f"{page['step']} shows {wanted!r}", wanted in page["text"], repr(page["text"][:300]))
 
     def shoot(self, session, name):
@@ -50,7 +54,8 @@ class Walk:
 
 
 def to_progress_step(session, walk):
-    """Steps 1 to 4: GO, the language, the disclaimer's countdown, drive C: (by keyboard)."""
+    """Steps 1 to 4: GO, the language, the disclaimer's countdown, the walk's drive (C: by
+    keyboard, another by a click)."""
     page = session.wait_for_step("stepWelcome", extra=lambda page: "btnGo" in page["controls"], timeout=60)
     walk.shoot(session, "1-welcome")
     session.click(page, "btnGo")
@@ -72,9 +77,13 @@ def to_progress_step(session, walk):
     walk.shoot(session, "3-disclaimer")
     session.click(page, "btnStartInstall")
 
-    page = session.wait_for_step("stepLocation", "the drive cards", lambda page: "drive C:" in page["controls"])
-    session.keys("Tab", "space")
-    page = session.wait_for("drive C: selected", lambda page: "selected" in page["controls"]["drive C:"]["classes"])
+    card = f"drive {walk.drive}"
+    page = session.wait_for_step("stepLocation", "the drive cards", lambda page: card in page["controls"])
+    if walk.drive == "C:":
+        session.keys("Tab", "space")
+    else:
+        session.click(page, card)
+    page = session.wait_for(f"{card} selected", lambda page: "selected" in page["controls"][card]["classes"])
     walk.texts_seen["stepLocation"] = page["text"]
     walk.expect_text(page, "next", "free", "path")
     walk.expect("Next is usable once a drive is chosen", page["controls"]["btnNext"]["disabled"] is False)

@@ -21,6 +21,9 @@ const countdownTickMs = 1000;
 const countdownLabelFadeMs = 350;
 const completeDelayMs = 600;
 const simulationTickMs = 80;
+// The install command's soft failure for a drive with too little room; only its fixed prefix
+// is matched, never the numbers after it.
+const noSpacePrefix = 'Not enough disk space: ';
 const sampleDrives = [
   { letter: 'C:', label: 'Local Disk', free_bytes: 999999999999 },
   { letter: 'D:', label: 'Local Disk', free_bytes: 999999999999 },
@@ -232,12 +235,24 @@ function onStartInstall() {
   loadDrives();
 }
 
-function onLocationBack() {
-  if (!goToStep('stepLocation', 'stepDisclaimer', 'down')) return;
+function forgetDrive() {
   selectedDrive = null;
   byId('btnNext').disabled = true;
   updateInstallPathHint();
+}
+
+function onLocationBack() {
+  if (!goToStep('stepLocation', 'stepDisclaimer', 'down')) return;
+  forgetDrive();
   startCountdown();
+}
+
+// From a disk-space failure back to the drive choice, with the list read afresh since the
+// free space may have changed meanwhile.
+function onErrorBack() {
+  if (!goToStep('stepProgress', 'stepLocation', 'down')) return;
+  forgetDrive();
+  loadDrives();
 }
 
 function onNext() {
@@ -279,7 +294,8 @@ async function installThroughBridge() {
       installedPath = result.install_path;
       setTimeout(() => goToStep('stepProgress', 'stepComplete', 'up'), completeDelayMs);
     } else {
-      showInstallError(result.error || 'Unknown error');
+      const noSpace = typeof result.error === 'string' && result.error.startsWith(noSpacePrefix);
+      showInstallError(result.error || 'Unknown error', noSpace);
     }
   } catch (error) {
     if (unlisten) stopListening(unlisten);
@@ -307,11 +323,16 @@ function runInstall() {
   installThroughBridge();
 }
 
-function showInstallError(detail) {
+// Only a drive without room gets its own sentence and a way back to another drive; every
+// other cause keeps the one sentence, the detail going to the console.
+function showInstallError(detail, noSpace = false) {
   byId('progressWrap').style.display = 'none';
   byId('installError').style.display = 'flex';
-  byId('installErrorText').textContent = lookupText('installFailed');
+  byId('installErrorText').textContent = lookupText(noSpace ? 'installNoSpace' : 'installFailed');
   byId('btnRetry').textContent = lookupText('retry');
+  const back = byId('btnErrorBack');
+  back.textContent = lookupText('back');
+  back.hidden = !noSpace;
   console.error('Install error:', detail);
 }
 
@@ -390,6 +411,7 @@ function wireHandlers() {
   byId('btnLocationBack').addEventListener('click', onLocationBack);
   byId('btnNext').addEventListener('click', onNext);
   byId('btnRetry').addEventListener('click', runInstall);
+  byId('btnErrorBack').addEventListener('click', onErrorBack);
   for (const id of ['optDesktop', 'optStartMenu']) {
     byId(id).addEventListener('click', onShortcutOption);
     clickOnEnterOrSpace(byId(id));

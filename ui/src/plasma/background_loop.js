@@ -1,12 +1,14 @@
 // The life of a running background: the frame loop, the size of the drawing buffer, and the
 // stops while hidden or while the context is lost. States: running (a frame request is
 // pending), still because hidden, still because lost; with reduced motion only single frames
-// are requested, each drawing the same image at time 0.
+// are requested, each drawing the same image at time 0. While animating, the drawing buffer
+// shrinks when frames are slow (see render_scale.js).
 
 import { plasmaSettings } from './settings.js';
 import { shaderTime } from './timing.js';
-import { cappedPixelRatio, drawingBufferSize } from './drawing_buffer.js';
+import { cappedPixelRatio, drawingBufferSize, scaledBufferSize } from './drawing_buffer.js';
 import { createPlasmaRenderer } from './renderer.js';
+import { RenderScale, isSoftwareRenderer, rendererName } from './render_scale.js';
 
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
 
@@ -25,6 +27,8 @@ export class BackgroundLoop {
   #visible;
   #frameRequest;
   #onFrame;
+  #scale;
+  #restUntil = 0;
 
   constructor(container, canvas, gl, options) {
     this.#container = container;
@@ -41,6 +45,7 @@ export class BackgroundLoop {
     this.#visible = true;
     this.#frameRequest = 0;
     this.#onFrame = (timestamp) => this.drawFrame(timestamp);
+    this.#scale = this.#settings.renderScale ? null : new RenderScale({ software: isSoftwareRenderer(rendererName(gl)) });
   }
 
   start() {
@@ -63,13 +68,22 @@ export class BackgroundLoop {
   drawFrame(timestamp) {
     this.#frameRequest = 0;
     if (this.#lost || !this.#visible || !this.#renderer) return;
+    if (this.#animating && this.#scale && timestamp < this.#restUntil) {
+      this.#frameRequest = requestAnimationFrame(this.#onFrame);
+      return;
+    }
+    if (this.#animating && this.#scale?.frame(timestamp)) this.resize();
     const seconds = this.#animating ? (timestamp - this.#t0) * 0.001 : 0;
     this.#renderer.draw(shaderTime(seconds, this.#settings.pingpong));
-    if (this.#animating) this.#frameRequest = requestAnimationFrame(this.#onFrame);
+    if (!this.#animating) return;
+    this.#restUntil = timestamp + (this.#scale?.restMs ?? 0);
+    this.#frameRequest = requestAnimationFrame(this.#onFrame);
   }
 
   requestFrame() {
     if (this.#lost || !this.#visible) return;
+    this.#scale?.pause();
+    this.#restUntil = 0;
     cancelAnimationFrame(this.#frameRequest);
     this.#frameRequest = requestAnimationFrame(this.#onFrame);
   }
@@ -81,7 +95,9 @@ export class BackgroundLoop {
 
   resize() {
     const box = this.#container.getBoundingClientRect();
-    const size = drawingBufferSize(box.width, box.height, this.#pixelRatio);
+    // A still frame is drawn once, so it keeps the full size whatever the renderer.
+    const share = this.#settings.renderScale ?? (this.#animating ? this.#scale.value : 1);
+    const size = scaledBufferSize(drawingBufferSize(box.width, box.height, this.#pixelRatio), share);
     const canvas = this.#canvas;
     const changed = canvas.width !== size.width || canvas.height !== size.height;
     if (changed) {
@@ -117,6 +133,7 @@ export class BackgroundLoop {
 
   onMotionPreference(query) {
     this.#animating = !query.matches;
+    this.resize();
     this.requestFrame();
   }
 

@@ -15,3 +15,8 @@ export function drawingBufferSize(cssWidth, cssHeight, pixelRatio) {
   const h = Math.max(1, Math.floor(cssHeight) || 0);
   return { width: Math.floor(w * pixelRatio), height: Math.floor(h * pixelRatio) };
 }
+
+// The full size cut to a share of it (the canvas is stretched back), still at least 1 x 1.
+export function scaledBufferSize(full, share) {
+  return { width: Math.max(1, Math.floor(full.width * share)), height: Math.max(1, Math.floor(full.height * share)) };
+}

@@ -29,6 +29,12 @@ function colorUniforms(color) {
   return { uCustomColor: parseColor(color), uUseCustomColor: 1 };
 }
 
+// A fixed share of the full drawing-buffer size, for pictures and measurements that must not
+// depend on the machine's speed; none (the default) lets the frame clock choose.
+function fixedRenderScale(value) {
+  return typeof value === 'number' && value > 0 && value <= 1 ? value : null;
+}
+
 // Missing or non-numeric values take the page's defaults, so a bad option cannot blank the field.
 export function plasmaSettings(options = {}) {
   const given = { ...DEFAULTS, ...options };
@@ -37,6 +43,7 @@ export function plasmaSettings(options = {}) {
   return {
     pingpong: given.direction === 'pingpong',
     mouseInteractive,
+    renderScale: fixedRenderScale(given.renderScale),
     uniforms: {
       ...colorUniforms(color),
       uSpeed: 0.4 * finiteOr(given.speed, DEFAULTS.speed),
