@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/drive_assignment.h"
-#include "platform/posix/mount_table.h"
+#include "platform/linux/drive_assignment.h"
+#include "platform/linux/mount_table.h"
 
 namespace fs = std::filesystem;
 using namespace quenlark::platform;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/xdg_user_dirs.h"
+#include "platform/linux/xdg_user_dirs.h"
 #include "support/scoped_environment.h"
 
 namespace fs = std::filesystem;

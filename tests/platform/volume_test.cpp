@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/volume_label.h"
+#include "platform/linux/volume_label.h"
 
 namespace fs = std::filesystem;
 using namespace quenlark::platform;

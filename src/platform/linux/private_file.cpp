@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 
 namespace quenlark::platform {
 namespace {
@@ -13,18 +13,18 @@ namespace {
 Result<void> write_with_flags(const std::filesystem::path& path, std::string_view bytes,
                               int flags) {
     int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error{error_text(errno)};
+    if (fd < 0) return errno_error();
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             int error_number = written < 0 ? errno : EIO;
             ::close(fd);
-            return Error{error_text(error_number)};
+            return fail(error_text(error_number));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::close(fd) != 0 && errno != EINTR) return Error{error_text(errno)};
+    if (::close(fd) != 0 && errno != EINTR) return errno_error();
     return {};
 }
 

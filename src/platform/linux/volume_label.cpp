@@ -1,4 +1,4 @@
-#include "platform/posix/volume_label.h"
+#include "platform/linux/volume_label.h"
 
 #include <sys/stat.h>
 

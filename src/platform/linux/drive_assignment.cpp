@@ -1,4 +1,4 @@
-#include "platform/posix/drive_assignment.h"
+#include "platform/linux/drive_assignment.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@ namespace quenlark::platform {
 namespace {
 
 // Kernel interfaces and helpers rather than storage, wherever they are mounted.
-constexpr std::array<std::string_view, 22> k_virtual_types = {
+constexpr std::array<std::string_view, 22> kVirtualTypes = {
     "proc",       "sysfs",      "cgroup",    "cgroup2", "devtmpfs",    "devpts",
     "securityfs", "debugfs",    "tracefs",   "pstore",  "bpf",         "mqueue",
     "hugetlbfs",  "fusectl",    "configfs",  "autofs",  "binfmt_misc", "efivarfs",
@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, 22> k_virtual_types = {
 
 // Memory file systems often carry a /dev path as their source name ("/dev/shm"), so they
 // count only where removable media are mounted.
-constexpr std::array<std::string_view, 2> k_memory_types = {"tmpfs", "ramfs"};
+constexpr std::array<std::string_view, 2> kMemoryTypes = {"tmpfs", "ramfs"};
 
-constexpr std::array<std::string_view, 3> k_media_folders = {"/media", "/run/media", "/mnt"};
+constexpr std::array<std::string_view, 3> kMediaFolders = {"/media", "/run/media", "/mnt"};
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& list, std::string_view value) {
@@ -33,7 +33,7 @@ bool is_strictly_inside(std::string_view path, std::string_view folder) {
 
 bool is_under_media_folder(std::string_view mount_point) {
     return std::any_of(
-        k_media_folders.begin(), k_media_folders.end(),
+        kMediaFolders.begin(), kMediaFolders.end(),
         [&](std::string_view folder) { return is_strictly_inside(mount_point, folder); });
 }
 
@@ -51,11 +51,11 @@ bool is_read_only(const MountEntry& entry) {
 }
 
 bool holds_block_device(const MountEntry& entry) {
-    return entry.source.rfind("/dev/", 0) == 0 && !contains(k_memory_types, entry.fs_type);
+    return entry.source.rfind("/dev/", 0) == 0 && !contains(kMemoryTypes, entry.fs_type);
 }
 
 bool is_drive_candidate(const MountEntry& entry) {
-    if (contains(k_virtual_types, entry.fs_type) || is_read_only(entry)) return false;
+    if (contains(kVirtualTypes, entry.fs_type) || is_read_only(entry)) return false;
     return is_under_media_folder(entry.mount_point) || holds_block_device(entry);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/drive_table.h"
-#include "platform/posix/mount_table.h"
+#include "platform/linux/mount_table.h"
 
 namespace quenlark::platform {
 

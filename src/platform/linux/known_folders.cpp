@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/posix/xdg_user_dirs.h"
+#include "platform/linux/xdg_user_dirs.h"
 
 namespace quenlark::platform {
 namespace {

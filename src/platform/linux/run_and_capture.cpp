@@ -8,7 +8,7 @@
 #include <array>
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -29,7 +29,7 @@ void close_fd(int& fd) {
 Result<Pipe> make_pipe() {
     int fds[2];
     // Close-on-exec so that no other child started meanwhile keeps our pipe open.
-    if (::pipe2(fds, O_CLOEXEC) != 0) return Error{error_text(errno)};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return errno_error();
     return Pipe{fds[0], fds[1]};
 }
 
@@ -98,6 +98,7 @@ int wait_for_exit(pid_t pid) {
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
+    // As a shell reports it: 128 plus the number of the signal that ended the process.
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WEXITSTATUS(status);
 }
@@ -107,12 +108,12 @@ int wait_for_exit(pid_t pid) {
 Result<CapturedRun> run_and_capture(const std::string& program,
                                     const std::vector<std::string>& args) {
     auto out = make_pipe();
-    if (!out) return Error{out.error()};
+    if (!out) return fail(out);
     auto err = make_pipe();
     if (!err) {
         close_fd(out->read_end);
         close_fd(out->write_end);
-        return Error{err.error()};
+        return fail(err);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -131,7 +132,7 @@ Result<CapturedRun> run_and_capture(const std::string& program,
         drain(out->read_end, err->read_end, run.standard_output, run.standard_error);
     close_fd(out->read_end);
     close_fd(err->read_end);
-    if (spawn_error != 0) return Error{error_text(spawn_error)};
+    if (spawn_error != 0) return fail(error_text(spawn_error));
     run.exit_code = wait_for_exit(pid);
     return run;
 }

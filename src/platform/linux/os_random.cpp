@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 
 namespace quenlark::platform {
 

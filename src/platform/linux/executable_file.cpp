@@ -1,4 +1,4 @@
-#include "platform/file_mode.h"
+#include "platform/executable_file.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 
 namespace quenlark::platform {
 
@@ -37,16 +37,16 @@ mode_t creation_mask() {
 }
 
 Result<void> change_mode(const std::filesystem::path& file, mode_t mode) {
-    if (::chmod(file.c_str(), mode) != 0) return Error{error_text(errno)};
+    if (::chmod(file.c_str(), mode) != 0) return errno_error();
     return {};
 }
 
 }  // namespace
 
-Result<void> add_execute_bits(const std::filesystem::path& file, unsigned execute_bits) {
+Result<void> keep_archive_execute_bits(const std::filesystem::path& file, unsigned recorded) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return Error{error_text(errno)};
-    mode_t wanted = static_cast<mode_t>(execute_bits & 0111) & ~creation_mask();
+    if (::stat(file.c_str(), &info) != 0) return errno_error();
+    mode_t wanted = static_cast<mode_t>(recorded & 0111) & ~creation_mask();
     if ((info.st_mode & wanted) == wanted) return {};
     return change_mode(file, (info.st_mode & 07777) | wanted);
 }

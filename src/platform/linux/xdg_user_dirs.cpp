@@ -1,4 +1,4 @@
-#include "platform/posix/xdg_user_dirs.h"
+#include "platform/linux/xdg_user_dirs.h"
 
 #include <string>
 

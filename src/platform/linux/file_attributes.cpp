@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 
 namespace quenlark::platform {
 namespace {
@@ -30,7 +30,7 @@ std::uint32_t attribute_flags(const struct statx& info) {
 Result<FileAttributes> file_attributes(const std::filesystem::path& path) {
     struct statx info {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-        return Error{error_text(errno)};
+        return errno_error();
     }
     FileAttributes attributes;
     attributes.flags = attribute_flags(info);

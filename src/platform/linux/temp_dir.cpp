@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 
 namespace quenlark::platform {
 namespace {
@@ -22,9 +22,9 @@ std::filesystem::path absolute_variable(const char* name) {
 // refused rather than repaired: someone else may already have put files into it.
 Result<void> check_private(const std::filesystem::path& dir) {
     struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0) return Error{error_text(errno)};
+    if (::lstat(dir.c_str(), &info) != 0) return errno_error();
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        return Error{dir.string() + " is not a private directory of the current user"};
+        return fail(dir.string() + " is not a private directory of the current user");
     }
     return {};
 }
@@ -47,9 +47,9 @@ std::filesystem::path private_temp_dir_path() {
 
 Result<std::filesystem::path> private_temp_dir() {
     auto dir = private_temp_dir_path();
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Error{error_text(errno)};
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return errno_error();
     auto checked = check_private(dir);
-    if (!checked) return Error{checked.error()};
+    if (!checked) return fail(checked);
     return dir;
 }
 

@@ -21,9 +21,9 @@ bool owned_by_current_user(const std::filesystem::path& proc_entry) {
 std::string executable_name_of(const std::filesystem::path& proc_entry) {
     std::error_code error;
     std::string name = std::filesystem::read_symlink(proc_entry / "exe", error).filename();
-    constexpr std::string_view deleted = " (deleted)";
-    if (name.size() > deleted.size() && name.ends_with(deleted))
-        name.resize(name.size() - deleted.size());
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (name.size() > kDeleted.size() && name.ends_with(kDeleted))
+        name.resize(name.size() - kDeleted.size());
     return name;
 }
 

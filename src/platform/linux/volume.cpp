@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "platform/file_io.h"
-#include "platform/posix/volume_label.h"
+#include "platform/linux/os_error.h"
+#include "platform/linux/volume_label.h"
 
 namespace quenlark::platform {
 
@@ -17,7 +17,7 @@ bool path_exists(const std::filesystem::path& path) {
 
 Result<std::uint64_t> free_bytes(const std::filesystem::path& path) {
     struct statvfs status {};
-    if (::statvfs(path.c_str(), &status) != 0) return fail(error_text(errno));
+    if (::statvfs(path.c_str(), &status) != 0) return errno_error();
     // f_bavail leaves out the blocks reserved for root, as the caller's share should.
     return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }

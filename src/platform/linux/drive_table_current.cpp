@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/drive_table.h"
-#include "platform/posix/drive_assignment.h"
+#include "platform/linux/drive_assignment.h"
 
 namespace quenlark::platform {
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/file_io.h"
+#include "platform/linux/os_error.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -62,7 +62,7 @@ int read_report(int report_fd) {
 
 Result<void> spawn_detached(const std::filesystem::path& executable) {
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return Error{error_text(errno)};
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno_error();
     std::string program = executable.string();
     char* argv[] = {program.data(), nullptr};
 
@@ -71,7 +71,7 @@ Result<void> spawn_detached(const std::filesystem::path& executable) {
         int error_number = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return Error{error_text(error_number)};
+        return fail(error_text(error_number));
     }
     if (middle == 0) {
         ::close(report[0]);
@@ -81,7 +81,7 @@ Result<void> spawn_detached(const std::filesystem::path& executable) {
     reap(middle);
     int error_number = read_report(report[0]);
     ::close(report[0]);
-    if (error_number != 0) return Error{error_text(error_number)};
+    if (error_number != 0) return fail(error_text(error_number));
     return {};
 }
 
