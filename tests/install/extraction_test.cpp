@@ -72,6 +72,18 @@ TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
     }
 }
 
+// Drive-relative, device, pipe and share names, device names, streams and names Windows trims
+// are skipped on every system: only a.txt and the executable are written, and a.txt keeps
+// its own bytes.
+TEST(Extraction, SkipsNamesWindowsWouldTurnIntoOthers) {
+    Installation run("gen_windows_names.zip");
+    auto executable = run.extract();
+    ASSERT_TRUE(executable.ok()) << executable.error();
+    EXPECT_EQ(tree(run.install), (std::set<std::string>{"a.txt", exe}));
+    EXPECT_EQ(read_file(run.install / "a.txt"), "a.txt");
+    EXPECT_EQ(run.outside(), std::set<std::string>{"outer/"});
+}
+
 TEST(Extraction, FindsTheExecutableAtTopLevelOrOneFolderDown) {
     struct Case {
         const char* fixture;
