@@ -60,10 +60,4 @@ private:
     bool m_failed = false;
 };
 
-// Passes a failure on unchanged: `if (!x) return fail(x);`.
-template <class T>
-Error fail(const Result<T>& r) {
-    return Error{r.error()};
-}
-
 }  // namespace quenlark
