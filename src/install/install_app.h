@@ -15,10 +15,9 @@
 
 namespace quenlark::install {
 
-inline constexpr const char* install_dir_name = "Quenlark";
-inline constexpr const char* executable_name = "quenlark-desktop.exe";
-inline constexpr const char* temporary_archive_name = "quenlark_download.zip";
-inline constexpr std::uint64_t required_free_bytes = 100ull * 1024 * 1024;
+inline constexpr const char* kInstallDirName = "Quenlark";
+inline constexpr const char* kTemporaryArchiveName = "quenlark_download.zip";
+inline constexpr std::uint64_t kRequiredFreeBytes = 100ull * 1024 * 1024;
 
 using ProgressFn = std::function<void(int percent)>;
 

@@ -14,28 +14,28 @@ namespace quenlark::zip {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 29> length_base = {
+constexpr std::array<std::uint16_t, 29> kLengthBase = {
     3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::array<std::uint8_t, 29> length_extra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
                                                        1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
                                                        4, 4, 4, 4, 5, 5, 5, 5, 16};
-constexpr std::array<std::uint32_t, 32> distance_base = {
+constexpr std::array<std::uint32_t, 32> kDistanceBase = {
     1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
     49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
     2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> distance_extra = {0, 0, 0,  0,  1,  1,  2,  2,
+constexpr std::array<std::uint8_t, 32> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,
                                                          3, 3, 4,  4,  5,  5,  6,  6,
                                                          7, 7, 8,  8,  9,  9,  10, 10,
                                                          11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::array<std::uint8_t, 19> code_length_order = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
-constexpr std::size_t window_size = 1u << 16;
-constexpr unsigned end_of_block = 256;
+constexpr std::size_t kWindowSize = 1u << 16;
+constexpr unsigned kEndOfBlock = 256;
 
 class Deflate64Decoder final : public Decoder {
 public:
-    Deflate64Decoder() : m_window(window_size) {}
+    Deflate64Decoder() : m_window(kWindowSize) {}
 
     Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
                               std::span<std::byte> output) override {
@@ -45,7 +45,7 @@ public:
         m_output = output;
         m_output_pos = 0;
         auto ran = run();
-        if (!ran) return Error{ran.error()};
+        if (!ran) return fail(ran);
         return DecodeStep{m_input_pos, m_output_pos, m_state == State::Done};
     }
 
@@ -68,7 +68,7 @@ private:
     Result<void> run() {
         for (;;) {
             auto flow = step();
-            if (!flow) return Error{flow.error()};
+            if (!flow) return fail(flow);
             if (*flow == Flow::Pause || m_state == State::Done) return {};
         }
     }
@@ -101,7 +101,7 @@ private:
     Result<bool> have(unsigned count) {
         refill();
         if (m_bit_count >= count) return true;
-        if (m_last) return Error{"the compressed data ends early"};
+        if (m_last) return fail("the compressed data ends early");
         return false;
     }
     unsigned peek(unsigned count) const {
@@ -121,10 +121,10 @@ private:
         refill();
         HuffmanSymbol found = table.decode(m_bits);
         if (found.length != 0 && found.length <= m_bit_count) return found;
-        if (found.length == 0 && m_bit_count >= HuffmanTable::max_bits) {
-            return Error{"invalid Huffman code"};
+        if (found.length == 0 && m_bit_count >= HuffmanTable::kMaxBits) {
+            return fail("invalid Huffman code");
         }
-        if (m_last) return Error{"the compressed data ends early"};
+        if (m_last) return fail("the compressed data ends early");
         return HuffmanSymbol{};
     }
 
@@ -133,21 +133,21 @@ private:
     std::size_t room() const { return m_output.size() - m_output_pos; }
     void emit(std::uint8_t byte) {
         m_output[m_output_pos++] = std::byte{byte};
-        m_window[m_window_pos++ & (window_size - 1)] = byte;
+        m_window[m_window_pos++ & (kWindowSize - 1)] = byte;
     }
 
     // --- states ---
 
     Result<Flow> block_header() {
         auto ready = have(3);
-        if (!ready) return Error{ready.error()};
+        if (!ready) return fail(ready);
         if (!*ready) return Flow::Pause;
         m_final_block = take(1) == 1;
         switch (take(2)) {
             case 0: m_state = State::StoredHeader; break;
             case 1: use_fixed_codes(); break;
             case 2: m_state = State::TableSizes; break;
-            default: return Error{"invalid block type"};
+            default: return fail("invalid block type");
         }
         return Flow::Continue;
     }
@@ -155,11 +155,11 @@ private:
     Result<Flow> stored_header() {
         drop(m_bit_count % 8);  // stored blocks start on a byte boundary
         auto ready = have(32);
-        if (!ready) return Error{ready.error()};
+        if (!ready) return fail(ready);
         if (!*ready) return Flow::Pause;
         unsigned length = take(16);
         unsigned complement = take(16);
-        if ((length ^ 0xFFFF) != complement) return Error{"invalid stored block lengths"};
+        if ((length ^ 0xFFFF) != complement) return fail("invalid stored block lengths");
         m_remaining = length;
         m_state = State::StoredCopy;
         return Flow::Continue;
@@ -176,13 +176,13 @@ private:
         }
         if (m_remaining == 0) return end_block();
         if (room() == 0) return Flow::Pause;
-        if (m_last) return Error{"the compressed data ends early"};
+        if (m_last) return fail("the compressed data ends early");
         return Flow::Pause;
     }
 
     Result<Flow> table_sizes() {
         auto ready = have(14);
-        if (!ready) return Error{ready.error()};
+        if (!ready) return fail(ready);
         if (!*ready) return Flow::Pause;
         m_literal_count = 257 + take(5);
         m_distance_count = 1 + take(5);
@@ -196,12 +196,12 @@ private:
     Result<Flow> code_length_codes() {
         while (m_index < m_code_length_count) {
             auto ready = have(3);
-            if (!ready) return Error{ready.error()};
+            if (!ready) return fail(ready);
             if (!*ready) return Flow::Pause;
-            m_lengths[code_length_order[m_index++]] = static_cast<std::uint8_t>(take(3));
+            m_lengths[kCodeLengthOrder[m_index++]] = static_cast<std::uint8_t>(take(3));
         }
         if (!m_code_lengths.build(std::span(m_lengths).first(19))) {
-            return Error{"invalid code length code lengths"};
+            return fail("invalid code length code lengths");
         }
         m_lengths.fill(0);
         m_index = 0;
@@ -213,10 +213,10 @@ private:
         unsigned total = m_literal_count + m_distance_count;
         while (m_index < total) {
             auto found = symbol_of(m_code_lengths);
-            if (!found) return Error{found.error()};
+            if (!found) return fail(found);
             if (found->length == 0) return Flow::Pause;
             auto repeated = code_length_run(found->symbol, found->length, total);
-            if (!repeated) return Error{repeated.error()};
+            if (!repeated) return fail(repeated);
             if (!*repeated) return Flow::Pause;
         }
         return build_block_codes();
@@ -230,27 +230,27 @@ private:
             m_lengths[m_index++] = static_cast<std::uint8_t>(symbol);
             return true;
         }
-        static constexpr unsigned extra_bits[3] = {2, 3, 7};
-        static constexpr unsigned base[3] = {3, 3, 11};
-        unsigned extra = extra_bits[symbol - 16];
+        static constexpr unsigned kExtraBits[3] = {2, 3, 7};
+        static constexpr unsigned kBase[3] = {3, 3, 11};
+        unsigned extra = kExtraBits[symbol - 16];
         auto ready = have(length + extra);
-        if (!ready) return Error{ready.error()};
+        if (!ready) return fail(ready);
         if (!*ready) return false;
-        if (symbol == 16 && m_index == 0) return Error{"repeated code length without a first"};
+        if (symbol == 16 && m_index == 0) return fail("repeated code length without a first");
         drop(length);
-        unsigned count = base[symbol - 16] + take(extra);
-        if (m_index + count > total) return Error{"too many code lengths"};
+        unsigned count = kBase[symbol - 16] + take(extra);
+        if (m_index + count > total) return fail("too many code lengths");
         std::uint8_t value = symbol == 16 ? m_lengths[m_index - 1] : 0;
         for (unsigned i = 0; i < count; ++i) m_lengths[m_index++] = value;
         return true;
     }
 
     Result<Flow> build_block_codes() {
-        if (m_lengths[end_of_block] == 0) return Error{"missing end-of-block code"};
+        if (m_lengths[kEndOfBlock] == 0) return fail("missing end-of-block code");
         auto lengths = std::span(m_lengths);
         if (!m_literals.build(lengths.first(m_literal_count)) ||
             !m_distances.build(lengths.subspan(m_literal_count, m_distance_count))) {
-            return Error{"invalid literal/length or distance code lengths"};
+            return fail("invalid literal/length or distance code lengths");
         }
         m_state = State::Symbols;
         return Flow::Continue;
@@ -273,14 +273,14 @@ private:
         for (;;) {
             if (room() == 0) return Flow::Pause;
             auto found = symbol_of(m_literals);
-            if (!found) return Error{found.error()};
+            if (!found) return fail(found);
             if (found->length == 0) return Flow::Pause;
             if (found->symbol < 256) {
                 drop(found->length);
                 emit(static_cast<std::uint8_t>(found->symbol));
                 continue;
             }
-            if (found->symbol == end_of_block) {
+            if (found->symbol == kEndOfBlock) {
                 drop(found->length);
                 return end_block();
             }
@@ -290,35 +290,35 @@ private:
 
     Result<Flow> length_code(HuffmanSymbol found) {
         unsigned index = found.symbol - 257;
-        if (index >= length_base.size()) return Error{"invalid literal/length code"};
-        auto ready = have(found.length + length_extra[index]);
-        if (!ready) return Error{ready.error()};
+        if (index >= kLengthBase.size()) return fail("invalid literal/length code");
+        auto ready = have(found.length + kLengthExtra[index]);
+        if (!ready) return fail(ready);
         if (!*ready) return Flow::Pause;
         drop(found.length);
-        m_remaining = length_base[index] + take(length_extra[index]);
+        m_remaining = kLengthBase[index] + take(kLengthExtra[index]);
         m_state = State::Distance;
         return Flow::Continue;
     }
 
     Result<Flow> distance() {
         auto found = symbol_of(m_distances);
-        if (!found) return Error{found.error()};
+        if (!found) return fail(found);
         if (found->length == 0) return Flow::Pause;
-        if (found->symbol >= distance_base.size()) return Error{"invalid distance code"};
-        unsigned extra = distance_extra[found->symbol];
+        if (found->symbol >= kDistanceBase.size()) return fail("invalid distance code");
+        unsigned extra = kDistanceExtra[found->symbol];
         auto ready = have(found->length + extra);
-        if (!ready) return Error{ready.error()};
+        if (!ready) return fail(ready);
         if (!*ready) return Flow::Pause;
         drop(found->length);
-        m_distance = distance_base[found->symbol] + take(extra);
-        if (m_distance > m_window_pos) return Error{"invalid distance too far back"};
+        m_distance = kDistanceBase[found->symbol] + take(extra);
+        if (m_distance > m_window_pos) return fail("invalid distance too far back");
         m_state = State::Copy;
         return Flow::Continue;
     }
 
     Result<Flow> copy() {
         while (m_remaining > 0 && room() > 0) {
-            emit(m_window[(m_window_pos - m_distance) & (window_size - 1)]);
+            emit(m_window[(m_window_pos - m_distance) & (kWindowSize - 1)]);
             --m_remaining;
         }
         if (m_remaining > 0) return Flow::Pause;
@@ -348,7 +348,7 @@ private:
     HuffmanTable m_code_lengths;
     HuffmanTable m_literals;
     HuffmanTable m_distances;
-    std::array<std::uint8_t, HuffmanTable::max_symbols> m_lengths{};
+    std::array<std::uint8_t, HuffmanTable::kMaxSymbols> m_lengths{};
     unsigned m_literal_count = 0;
     unsigned m_distance_count = 0;
     unsigned m_code_length_count = 0;

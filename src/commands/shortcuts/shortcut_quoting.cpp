@@ -1,4 +1,4 @@
-#include "commands/shortcut_quoting.h"
+#include "commands/shortcuts/shortcut_quoting.h"
 
 #include <array>
 #include <cstdint>

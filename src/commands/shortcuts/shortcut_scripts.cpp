@@ -1,6 +1,6 @@
-#include "commands/shortcut_scripts.h"
+#include "commands/shortcuts/shortcut_scripts.h"
 
-#include "commands/shortcut_quoting.h"
+#include "commands/shortcuts/shortcut_quoting.h"
 
 namespace quenlark::commands {
 

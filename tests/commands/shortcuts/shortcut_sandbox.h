@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "support/read_file.h"
 #include "support/scoped_environment.h"
 
 namespace quenlark::testing_support {
@@ -22,11 +23,6 @@ struct StubBehaviour {
     std::string standard_error;
     int signal = 0;  // end by this signal instead of exiting
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 class ShortcutSandbox {
 public:
@@ -58,7 +54,7 @@ public:
     // Puts the stub program on PATH under `program` ("powershell" or "cscript").
     void add_stub(const std::string& program, const StubBehaviour& behaviour) {
         std::filesystem::path stub = bin() / program;
-        std::filesystem::copy_file(QUENLARK_SOURCE_DIR "/tests/commands/shortcut_stub.py", stub,
+        std::filesystem::copy_file(QUENLARK_SOURCE_DIR "/tests/commands/shortcuts/shortcut_stub.py", stub,
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
         nlohmann::json description{{"exit", behaviour.exit_code},

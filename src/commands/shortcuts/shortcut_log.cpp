@@ -1,9 +1,9 @@
-#include "commands/shortcut_log.h"
+#include "commands/shortcuts/shortcut_log.h"
 
 #include <array>
 #include <cstdio>
 
-#include "commands/shortcut_text.h"
+#include "commands/shortcuts/shortcut_text.h"
 #include "platform/private_file.h"
 #include "platform/standard_error.h"
 

@@ -1,4 +1,4 @@
-#include "commands/desktop_entry_writer.h"
+#include "commands/shortcuts/desktop_entry_writer.h"
 
 namespace quenlark::commands {
 

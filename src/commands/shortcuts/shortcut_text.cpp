@@ -1,4 +1,4 @@
-#include "commands/shortcut_text.h"
+#include "commands/shortcuts/shortcut_text.h"
 
 #include "platform/utf8.h"
 

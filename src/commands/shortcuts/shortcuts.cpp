@@ -1,9 +1,9 @@
-#include "commands/shortcuts.h"
+#include "commands/shortcuts/shortcuts.h"
 
 #include <vector>
 
 #include "commands/find_main_executable.h"
-#include "commands/shortcut_quoting.h"
+#include "commands/shortcuts/shortcut_quoting.h"
 #include "platform/standard_error.h"
 
 namespace quenlark::commands {
@@ -20,8 +20,7 @@ Result<void> create_shortcuts(const std::string& install_path, bool create_deskt
                               bool create_start_menu, const ShortcutServices& services) {
     std::filesystem::path install_dir(install_path);
     auto executable = find_main_executable(install_dir);
-    if (!executable)
-        return Error{std::string("Cannot find quenlark-desktop.exe in ") + install_path};
+    if (!executable) return fail(missing_executable_message(install_path));
     auto work_dir = executable->has_parent_path() ? executable->parent_path() : install_dir;
 
     std::vector<std::string> warnings;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "commands/shortcut_writer.h"
+#include "commands/shortcuts/shortcut_writer.h"
 #include "platform/result.h"
 
 namespace quenlark::commands {

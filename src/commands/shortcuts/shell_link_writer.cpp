@@ -1,8 +1,8 @@
-#include "commands/shell_link_writer.h"
+#include "commands/shortcuts/shell_link_writer.h"
 
 #include <cstdint>
 
-#include "commands/shortcut_text.h"
+#include "commands/shortcuts/shortcut_text.h"
 
 namespace quenlark::commands {
 namespace {
@@ -85,7 +85,7 @@ std::string volume_id() {
 
 Result<ShellLink> ShellLink::for_target(std::string target, const AttributeProbe& probe) {
     auto attributes = probe(target);
-    if (!attributes) return Error{attributes.error()};
+    if (!attributes) return fail(attributes);
     return ShellLink(std::move(target), *attributes);
 }
 

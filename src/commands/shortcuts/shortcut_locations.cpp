@@ -1,4 +1,4 @@
-#include "commands/shortcut_locations.h"
+#include "commands/shortcuts/shortcut_locations.h"
 
 #include <string>
 
@@ -9,13 +9,13 @@ namespace quenlark::commands {
 Result<std::filesystem::path> shortcut_folder(std::string_view location) {
     if (location == "desktop") {
         if (auto folder = platform::desktop_folder()) return *folder;
-        return Error{"Cannot find desktop directory (location: desktop)"};
+        return fail("Cannot find desktop directory (location: desktop)");
     }
     if (location == "startmenu") {
         if (auto folder = platform::start_menu_folder()) return *folder;
-        return Error{"Cannot find start menu directory (location: startmenu)"};
+        return fail("Cannot find start menu directory (location: startmenu)");
     }
-    return Error{"Invalid shortcut location"};
+    return fail("Invalid shortcut location");
 }
 
 }  // namespace quenlark::commands

@@ -1,6 +1,6 @@
 // Shell Link files read back by an independent reader, lnkinfo (liblnk-utils).
 
-#include "commands/shell_link_writer.h"
+#include "commands/shortcuts/shell_link_writer.h"
 
 #include <gtest/gtest.h>
 

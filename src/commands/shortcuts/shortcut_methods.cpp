@@ -1,10 +1,10 @@
-#include "commands/shortcut_methods.h"
+#include "commands/shortcuts/shortcut_methods.h"
 
 #include <string>
 #include <system_error>
 
-#include "commands/shortcut_scripts.h"
-#include "commands/shortcut_text.h"
+#include "commands/shortcuts/shortcut_scripts.h"
+#include "commands/shortcuts/shortcut_text.h"
 #include "platform/private_file.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
@@ -69,7 +69,7 @@ Result<bool> try_powershell(const ShortcutFiles& files, const LogLine& log) {
                        powershell_command(texts_of(files))});
     if (!run) {
         log("Method 2 FAILED: cannot launch powershell: " + run.error());
-        return Error{"Failed to launch shortcut creation script: " + run.error()};
+        return fail("Failed to launch shortcut creation script: " + run.error());
     }
     log_run(*run, "Method 2", log);
     if (!produced(*run, files)) return false;
@@ -82,7 +82,7 @@ Result<bool> try_vbscript(const ShortcutFiles& files, const Result<fs::path>& te
     log("Method 3: VBScript cscript fallback");
     fs::path script = temp_dir ? *temp_dir / kScriptFileName : fs::path();
     auto written = temp_dir ? platform::write_private_file(script, vbscript_text(texts_of(files)))
-                            : Result<void>(Error{temp_dir.error()});
+                            : Result<void>(fail(temp_dir));
     if (!written) {
         log("Method 3 FAILED: cannot write VBS script: " + written.error());
         return false;
@@ -90,7 +90,7 @@ Result<bool> try_vbscript(const ShortcutFiles& files, const Result<fs::path>& te
     auto run = platform::run_and_capture("cscript", {"//Nologo", script.string()});
     if (!run) {
         log("Method 3 FAILED: cannot launch cscript: " + run.error());
-        return Error{"Failed to launch VBS script: " + run.error()};
+        return fail("Failed to launch VBS script: " + run.error());
     }
     log_run(*run, "Method 3", log);
     std::error_code ignored;

@@ -1,5 +1,7 @@
 #pragma once
-// Opens the one window with its web view and runs the event loop until the window closes.
+// The shell's one entry point, the same for every window toolkit: opens the window with its
+// web view and runs the event loop until the window closes. Each toolkit folder
+// (`shell/gtk/`, …) implements it; CMake builds the one for the target platform.
 
 #include "platform/result.h"
 #include "shell/app_context.h"

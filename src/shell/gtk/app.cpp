@@ -1,4 +1,4 @@
-#include "shell/gtk/gtk_app.h"
+#include "shell/app.h"
 
 #include "shell/app_operations.h"
 #include "shell/event_operations.h"
@@ -12,9 +12,12 @@ namespace quenlark::shell {
 namespace {
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
-    if (icon.rgba.size() != static_cast<std::size_t>(icon.width * icon.height * 4) || icon.rgba.empty()) return;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                 icon.height, icon.width * 4, nullptr, nullptr);
+    if (icon.rgba.size() != static_cast<std::size_t>(icon.width * icon.height * 4) ||
+        icon.rgba.empty())
+        return;
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                 icon.height, icon.width * 4, nullptr, nullptr);
     gtk_window_set_icon(window, pixbuf);
     g_object_unref(pixbuf);
 }
@@ -24,14 +27,15 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
 void paint_page_background(GtkWindow* window) {
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, "window { background-color: #0a0a0f; }", -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(css),
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
 }
 
 GtkWindow* make_window(const WindowIcon& icon) {
     auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_title(window, std::string(window_title).c_str());
+    gtk_window_set_title(window, std::string(kWindowTitle).c_str());
     gtk_window_set_decorated(window, FALSE);
     gtk_window_set_resizable(window, FALSE);
     set_icon(window, icon);
@@ -52,14 +56,15 @@ WebKitWebView* make_view(ShellWindow& shell, WebKitUserContentManager* content) 
     WebKitWebContext* web_context = webkit_web_context_new_ephemeral();
     serve_assets(web_context, shell.context.assets);
     WebKitSettings* settings = make_settings();
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
-                                              content, "settings", settings, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                              "user-content-manager", content, "settings", settings,
+                                              nullptr));
     g_object_unref(settings);
     g_object_unref(web_context);
     const GdkRGBA background{10 / 255.0, 10 / 255.0, 15 / 255.0, 1.0};
     webkit_web_view_set_background_color(view, &background);
     // The view's size request fixes the window's inner size: min = max = 1100 × 800.
-    gtk_widget_set_size_request(GTK_WIDGET(view), window_width, window_height);
+    gtk_widget_set_size_request(GTK_WIDGET(view), kWindowWidth, kWindowHeight);
     return view;
 }
 
@@ -77,9 +82,6 @@ void open_window(ShellWindow& shell) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     shell.view = make_view(shell, content);
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
-    shell.dispatcher = std::make_unique<Dispatcher>(shell.context.call_key, shell.context.commands,
-                                                    shell_operations(shell), shell.workers, shell.main_thread,
-                                                    shell.events);
     connect_bridge(shell, content);
     add_bench_hooks(content);
     add_test_hooks(shell.view);
@@ -96,12 +98,17 @@ void open_window(ShellWindow& shell) {
 }  // namespace
 
 Result<void> run_app(AppContext context) {
-    g_set_prgname(std::string(app_identifier).c_str());
-    g_set_application_name(std::string(window_title).c_str());
+    g_set_prgname(std::string(kAppIdentifier).c_str());
+    g_set_application_name(std::string(kWindowTitle).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
     auto* shell = new ShellWindow(std::move(context));
+    auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
+                                         shell_operations(*shell), shell->workers,
+                                         shell->main_thread, shell->events);
+    if (!dispatcher) return fail(dispatcher);
+    shell->dispatcher = std::move(*dispatcher);
     open_window(*shell);
     gtk_main();
     return {};

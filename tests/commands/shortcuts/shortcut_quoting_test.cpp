@@ -1,6 +1,6 @@
 // Paths inside the PowerShell and VBScript literals, and the warnings line escapes.
 
-#include "commands/shortcut_quoting.h"
+#include "commands/shortcuts/shortcut_quoting.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/shortcut_routine.h"
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_routine.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 
 namespace fs = std::filesystem;
 using namespace quenlark::commands;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/shortcut_routine.h"
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_routine.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 
 namespace fs = std::filesystem;
 using quenlark::commands::built_in_writer;

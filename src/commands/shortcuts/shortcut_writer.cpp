@@ -1,10 +1,10 @@
-#include "commands/shortcut_writer.h"
+#include "commands/shortcuts/shortcut_writer.h"
 
 #include <span>
 #include <system_error>
 
-#include "commands/desktop_entry_writer.h"
-#include "commands/shell_link_writer.h"
+#include "commands/shortcuts/desktop_entry_writer.h"
+#include "commands/shortcuts/shell_link_writer.h"
 #include "platform/file_attributes.h"
 #include "platform/file_io.h"
 #include "platform/utf8.h"
@@ -17,7 +17,7 @@ using platform::path_text;
 
 Result<void> write_file(const fs::path& file, const std::string& bytes) {
     auto out = platform::OutputFile::create(file);
-    if (!out) return Error{out.error()};
+    if (!out) return fail(out);
     auto written = out->write_all(std::as_bytes(std::span(bytes.data(), bytes.size())));
     if (!written) return written;
     return out->close();
@@ -32,20 +32,20 @@ Result<void> write_executable_file(const fs::path& file, const std::string& byte
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
                     error);
-    if (error) return Error{error.message()};
+    if (error) return fail(error.message());
     return {};
 }
 
 Result<std::string> desktop_entry_bytes(const fs::path& target, const fs::path& work_dir) {
     auto attributes = platform::file_attributes(target);
-    if (!attributes) return Error{attributes.error()};
+    if (!attributes) return fail(attributes);
     return desktop_entry_text(path_text(target), path_text(work_dir));
 }
 
 Result<std::string> shell_link_bytes(const fs::path& target, const fs::path& work_dir) {
     auto link = ShellLink::for_target(
         path_text(target), [&](const std::string&) { return platform::file_attributes(target); });
-    if (!link) return Error{link.error()};
+    if (!link) return fail(link);
     link->set_working_directory(path_text(work_dir));
     return link->encode();
 }

@@ -1,4 +1,4 @@
-#include "commands/shortcut_log.h"
+#include "commands/shortcuts/shortcut_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;

@@ -1,10 +1,10 @@
-#include "commands/shortcut_routine.h"
+#include "commands/shortcuts/shortcut_routine.h"
 
 #include <string>
 #include <system_error>
 
-#include "commands/shortcut_locations.h"
-#include "commands/shortcut_methods.h"
+#include "commands/shortcuts/shortcut_locations.h"
+#include "commands/shortcuts/shortcut_methods.h"
 #include "platform/temp_dir.h"
 #include "platform/utf8.h"
 
@@ -18,8 +18,8 @@ Result<void> make_folder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        return Error{"Failed to create shortcut dir '" + path_text(folder) +
-                     "': " + error.message()};
+        return fail("Failed to create shortcut dir '" + path_text(folder) +
+                     "': " + error.message());
     return {};
 }
 
@@ -52,7 +52,7 @@ ShortcutServices native_shortcut_services() {
 Result<void> create_shortcut(const fs::path& executable, const fs::path& work_dir,
                              std::string_view location, const ShortcutServices& services) {
     auto folder = shortcut_folder(location);
-    if (!folder) return Error{folder.error()};
+    if (!folder) return fail(folder);
     auto made = make_folder(*folder);
     if (!made) return made;
 
@@ -67,13 +67,13 @@ Result<void> create_shortcut(const fs::path& executable, const fs::path& work_di
 
     log_head(files, location, *folder, log);
     auto outcome = run_methods(files, services, temp_dir, log);
-    if (!outcome) return Error{outcome.error()};
+    if (!outcome) return fail(outcome);
     if (*outcome) return {};
     log("ALL METHODS FAILED for this shortcut");
     log("Log file saved to: " + path_text(log_path));
-    return Error{"Shortcut creation failed for '" + path_text(files.link) + "' (tried " +
+    return fail("Shortcut creation failed for '" + path_text(files.link) + "' (tried " +
                  services.writer.name +
-                 " + PowerShell + VBScript). See log: " + path_text(log_path)};
+                 " + PowerShell + VBScript). See log: " + path_text(log_path));
 }
 
 }  // namespace quenlark::commands

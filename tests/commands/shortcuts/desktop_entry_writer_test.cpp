@@ -1,6 +1,6 @@
 // Desktop entries checked by desktop-file-validate and started by GLib's launcher (gio).
 
-#include "commands/desktop_entry_writer.h"
+#include "commands/shortcuts/desktop_entry_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "commands/shortcut_log.h"
-#include "commands/shortcut_writer.h"
+#include "commands/shortcuts/shortcut_log.h"
+#include "commands/shortcuts/shortcut_writer.h"
 #include "platform/result.h"
 
 namespace quenlark::commands {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands/shortcut_routine.h"
+#include "commands/shortcuts/shortcut_routine.h"
 #include "platform/result.h"
 
 namespace quenlark::commands {

@@ -1,6 +1,6 @@
 // create_shortcuts: the lookup, both locations, and the single warnings line.
 
-#include "commands/shortcuts.h"
+#include "commands/shortcuts/shortcuts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 
 namespace fs = std::filesystem;
 using quenlark::commands::create_shortcuts;
