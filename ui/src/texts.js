@@ -31,6 +31,7 @@ const en = {
   back: 'Back',
   installFailed: 'Installation failed. Please check your network and try again.',
   retry: 'Retry',
+  shortcutFailed: 'Shortcut creation failed: ',
 };
 
 const zh = {
@@ -47,6 +48,7 @@ const zh = {
   back: '上一步',
   installFailed: '安装失败，请检查网络后重试。',
   retry: '重试',
+  shortcutFailed: '快捷方式创建失败：',
 };
 
 // The closing sentence names the button, so it is built from the same language's label.
