@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "install/download.h"
+#include "install/download/download.h"
 #include "install/install_result.h"
 #include "platform/result.h"
 

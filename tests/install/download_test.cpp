@@ -1,7 +1,7 @@
 // The archive download against the real local HTTPS server: one table of scenarios, plus the
 // pure parts (order of trial, cache-busting number, proxy variables).
 
-#include "install/download.h"
+#include "install/download/download.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "download_server/connect_proxy.h"
-#include "install/download_proxy.h"
-#include "install/download_sources.h"
+#include "install/download/download_proxy.h"
+#include "install/download/download_sources.h"
 #include "install/local_download_server.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"

@@ -1,4 +1,4 @@
-#include "install/download_archive_writer.h"
+#include "install/download/download_archive_writer.h"
 
 #include <algorithm>
 #include <system_error>

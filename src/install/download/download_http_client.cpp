@@ -1,4 +1,4 @@
-#include "install/download_http_client.h"
+#include "install/download/download_http_client.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "install/download_proxy.h"
+#include "install/download/download_proxy.h"
 
 #include <initializer_list>
 

@@ -1,12 +1,12 @@
-#include "install/download.h"
+#include "install/download/download.h"
 
 #include <cstdlib>
 
-#include "install/download_archive_writer.h"
-#include "install/download_ca_bundle.h"
-#include "install/download_http_client.h"
-#include "install/download_proxy.h"
-#include "install/download_sources.h"
+#include "install/download/download_archive_writer.h"
+#include "install/download/download_ca_bundle.h"
+#include "install/download/download_http_client.h"
+#include "install/download/download_proxy.h"
+#include "install/download/download_sources.h"
 
 namespace quenlark::install {
 namespace {

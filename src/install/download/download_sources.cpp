@@ -1,6 +1,6 @@
-#include "install/download_sources.h"
+#include "install/download/download_sources.h"
 
-#include "install/download.h"
+#include "install/download/download.h"
 
 namespace quenlark::install {
 

@@ -2,8 +2,10 @@
 # compiled in from the build machine's CA bundle (the system store is never read at run time).
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
 target_link_libraries(quenlark_install PRIVATE PkgConfig::CURL)
+file(GLOB download_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+target_sources(quenlark_install PRIVATE ${download_sources})
 
-set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/download_sources.cpp" APPEND PROPERTY
+set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/download_sources.cpp" APPEND PROPERTY
   COMPILE_DEFINITIONS
     "QUENLARK_PRIMARY_HOST=\"${QUENLARK_PRIMARY_HOST}\""
     "QUENLARK_MIRROR_HOST=\"${QUENLARK_MIRROR_HOST}\"")
@@ -23,8 +25,8 @@ string(REPLACE ";" "|" ca_input_text "${ca_inputs}")
 add_custom_command(
   OUTPUT "${ca_source}"
   COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${ca_source}" "-DINPUTS=${ca_input_text}"
-          -P "${CMAKE_CURRENT_SOURCE_DIR}/download_embed_ca_bundle.cmake"
-  DEPENDS ${ca_inputs} "${CMAKE_CURRENT_SOURCE_DIR}/download_embed_ca_bundle.cmake"
+          -P "${CMAKE_CURRENT_LIST_DIR}/download_embed_ca_bundle.cmake"
+  DEPENDS ${ca_inputs} "${CMAKE_CURRENT_LIST_DIR}/download_embed_ca_bundle.cmake"
   COMMENT "Compiling in the CA roots"
   VERBATIM)
 target_sources(quenlark_install PRIVATE "${ca_source}")

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "install/download_http_client.h"
+#include "install/download/download_http_client.h"
 #include "platform/file_io.h"
 
 namespace quenlark::install {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "install/download_proxy.h"
+#include "install/download/download_proxy.h"
 #include "platform/result.h"
 
 namespace quenlark::install {

@@ -15,7 +15,7 @@ if(pem MATCHES "\\)${delimiter}\"")
 endif()
 file(WRITE "${OUTPUT}.tmp"
   "// Generated at build time from the CA bundle; do not edit.\n"
-  "#include \"install/download_ca_bundle.h\"\n\n"
+  "#include \"install/download/download_ca_bundle.h\"\n\n"
   "namespace quenlark::install {\n\n"
   "std::string_view compiled_ca_bundle() {\n"
   "    static constexpr char pem[] = R\"${delimiter}(${pem})${delimiter}\";\n"
