@@ -22,7 +22,7 @@ using namespace quenlark::shell;
 
 namespace {
 
-constexpr const char* key_text = "fuzz-key";
+constexpr const char* kKeyText = "fuzz-key";
 
 // Runs tasks and main-thread jobs in order, on the calling thread.
 class InlineJobs final : public TaskRunner, public MainThread {
@@ -58,7 +58,7 @@ CommandTable commands() {
 struct Bridge {
     InlineJobs jobs;
     EventHub hub{[] {}};
-    Dispatcher dispatcher{CallKey(key_text), commands(), operations(), jobs, jobs, hub};
+    Dispatcher dispatcher{CallKey(kKeyText), commands(), operations(), jobs, jobs, hub};
 
     ShellOperations operations() {
         ShellOperations table;
@@ -98,7 +98,7 @@ bool is_operation_text(const std::string& text) {
 }
 
 bool is_bridge_text(const Call& call, const std::string& text) {
-    return text == refused_call_text || text == "Command " + call.name + " not found" ||
+    return text == kRefusedCallText || text == "Command " + call.name + " not found" ||
            text == "Command " + call.name + " not allowed by ACL" ||
            text == "Operation " + call.name + " is not available on this platform" ||
            is_argument_text(call, text) || is_operation_text(text);

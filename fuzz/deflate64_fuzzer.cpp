@@ -18,7 +18,7 @@ namespace {
 // Decoding stops here; a few bytes of Deflate64 may stand for gigabytes. Twice the
 // decoder's own buffer (the window and 64 KiB in front of it), so that the window's slide
 // is fuzzed too.
-constexpr std::size_t output_cap = 256u << 10;
+constexpr std::size_t kOutputCap = 256u << 10;
 
 struct Outcome {
     std::vector<std::byte> bytes;
@@ -33,7 +33,7 @@ Outcome decode_in_pieces(std::span<const std::byte> stream, std::size_t input_pi
     std::vector<std::byte> output(output_piece);
     std::size_t position = 0;
     std::vector<std::byte> held;  // bytes handed in but not yet taken
-    while (outcome.bytes.size() < output_cap) {
+    while (outcome.bytes.size() < kOutputCap) {
         std::size_t fresh = std::min(input_piece, stream.size() - position);
         held.insert(held.end(), stream.begin() + position, stream.begin() + position + fresh);
         position += fresh;
@@ -70,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t output_piece = 1 + data[1] % 200;
     auto stream = std::as_bytes(std::span(data + 2, size - 2));
 
-    Outcome whole = decode_in_pieces(stream, stream.size() + 1, output_cap);
+    Outcome whole = decode_in_pieces(stream, stream.size() + 1, kOutputCap);
     Outcome pieces = decode_in_pieces(stream, input_piece, output_piece);
 
     std::size_t common = std::min(whole.bytes.size(), pieces.bytes.size());
     FUZZ_CHECK(std::equal(whole.bytes.begin(), whole.bytes.begin() + common, pieces.bytes.begin()),
                "the decoded bytes depend on how the stream was cut");
-    bool whole_complete = whole.bytes.size() < output_cap;
-    bool pieces_complete = pieces.bytes.size() < output_cap;
+    bool whole_complete = whole.bytes.size() < kOutputCap;
+    bool pieces_complete = pieces.bytes.size() < kOutputCap;
     if (whole_complete && pieces_complete) {
         FUZZ_CHECK(whole.finished == pieces.finished && whole.failed == pieces.failed,
                    "outcomes differ: whole '%s', pieces '%s'", whole.error.c_str(), pieces.error.c_str());

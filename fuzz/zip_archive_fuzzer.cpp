@@ -26,9 +26,9 @@ using namespace quenlark;
 namespace {
 
 // Entries larger than this are not decoded in full: a few bytes may declare gigabytes.
-constexpr std::uint64_t entry_cap = 8u << 20;
-constexpr std::uint64_t archive_cap = 32u << 20;
-constexpr std::uint64_t extracted_entry_limit = 2000;
+constexpr std::uint64_t kEntryCap = 8u << 20;
+constexpr std::uint64_t kArchiveCap = 32u << 20;
+constexpr std::uint64_t kExtractedEntryLimit = 2000;
 
 struct Sandbox {
     fs::path root;     // holds only `in` and `out`
@@ -49,7 +49,7 @@ const Sandbox& sandbox() {
         fs::create_directories(made.target);
         // A bomb that gets past the checks fails its write instead of filling the disk.
         signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{archive_cap * 2, archive_cap * 2};
+        rlimit limit{kArchiveCap * 2, kArchiveCap * 2};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::atexit([] { std::error_code ignored; fs::remove_all(sandbox().root, ignored); });
         return made;
@@ -93,15 +93,15 @@ bool check_reader(const fs::path& path, std::uint64_t& largest) {
     FUZZ_CHECK(file.ok(), "cannot open %s", path.c_str());
     auto archive = zip::ZipArchive::open(std::move(*file));
     if (!archive) return true;
-    if (archive->entry_count() > extracted_entry_limit) return false;
+    if (archive->entry_count() > kExtractedEntryLimit) return false;
     std::uint64_t declared = 0;
     for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {
         auto entry = archive->entry(index);
         if (!entry) break;
-        if (entry->uncompressed_size <= entry_cap) check_entry_data(*archive, *entry);
-        if (entry->uncompressed_size > archive_cap) return false;
+        if (entry->uncompressed_size <= kEntryCap) check_entry_data(*archive, *entry);
+        if (entry->uncompressed_size > kArchiveCap) return false;
         declared += entry->uncompressed_size;
-        if (declared > archive_cap) return false;
+        if (declared > kArchiveCap) return false;
         largest = std::max(largest, entry->uncompressed_size);
     }
     return true;

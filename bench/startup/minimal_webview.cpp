@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr const char* empty_page = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title></head><body></body></html>";
+constexpr const char* kEmptyPage = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title></head><body></body></html>";
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(empty_page, static_cast<gssize>(std::strlen(empty_page)), nullptr);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(empty_page)), "text/html");
+    GInputStream* stream = g_memory_input_stream_new_from_data(kEmptyPage, static_cast<gssize>(std::strlen(kEmptyPage)), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kEmptyPage)), "text/html");
     g_object_unref(stream);
 }
 

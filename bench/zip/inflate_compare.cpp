@@ -21,7 +21,7 @@ using namespace quenlark;
 
 namespace {
 
-constexpr std::size_t piece = 256 * 1024;
+constexpr std::size_t kPiece = 256 * 1024;
 
 struct Decoded {
     std::uint64_t size = 0;
@@ -41,11 +41,11 @@ Result<Decoded> decode_entry(zip::Decoder& decoder, std::span<const std::byte> d
     Decoded result;
     std::size_t at = 0;
     for (int idle = 0; idle < 3;) {
-        auto input = data.subspan(at, std::min(piece, data.size() - at));
+        auto input = data.subspan(at, std::min(kPiece, data.size() - at));
         double start = thread_seconds();
         auto step = decoder.decode(input, at + input.size() == data.size(), out);
         seconds += thread_seconds() - start;
-        if (!step) return Error{step.error()};
+        if (!step) return fail(step);
         at += step->consumed;
         result.size += step->produced;
         result.crc = static_cast<std::uint32_t>(
@@ -53,7 +53,7 @@ Result<Decoded> decode_entry(zip::Decoder& decoder, std::span<const std::byte> d
         if (step->finished) return result;
         idle = step->consumed == 0 && step->produced == 0 ? idle + 1 : 0;
     }
-    return Error{"the decoder stalled"};
+    return fail("the decoder stalled");
 }
 
 struct DeflateEntry {
@@ -63,19 +63,19 @@ struct DeflateEntry {
 
 Result<std::vector<DeflateEntry>> load_deflate_entries(const char* path) {
     auto file = platform::InputFile::open(path);
-    if (!file) return Error{file.error()};
+    if (!file) return fail(file);
     auto archive = zip::ZipArchive::open(std::move(*file));
-    if (!archive) return Error{archive.error()};
+    if (!archive) return fail(archive);
     auto reopened = platform::InputFile::open(path);
-    if (!reopened) return Error{reopened.error()};
+    if (!reopened) return fail(reopened);
     std::vector<DeflateEntry> entries;
     for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
         auto entry = archive->entry(i);
-        if (!entry) return Error{entry.error()};
-        if (entry->method != zip::method::deflate) continue;
+        if (!entry) return fail(entry);
+        if (entry->method != zip::method::kDeflate) continue;
         DeflateEntry loaded{*entry, std::vector<std::byte>(entry->compressed_size)};
         auto got = reopened->read_at(entry->data_offset, loaded.data);
-        if (!got) return Error{got.error()};
+        if (!got) return fail(got);
         entries.push_back(std::move(loaded));
     }
     return entries;
@@ -86,13 +86,13 @@ using Factory = std::function<std::unique_ptr<zip::Decoder>()>;
 // One pass over every entry; the CPU seconds spent decoding, and each entry's result.
 Result<double> run(const std::vector<DeflateEntry>& entries, const Factory& make,
                    std::vector<Decoded>& results) {
-    std::vector<std::byte> out(piece);
+    std::vector<std::byte> out(kPiece);
     double seconds = 0;
     results.clear();
     for (const auto& item : entries) {
         auto decoder = make();
         auto decoded = decode_entry(*decoder, item.data, out, seconds);
-        if (!decoded) return Error{item.entry.name + ": " + decoded.error()};
+        if (!decoded) return fail(item.entry.name + ": " + decoded.error());
         results.push_back(*decoded);
     }
     return seconds;

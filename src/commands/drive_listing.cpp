@@ -6,14 +6,21 @@ namespace quenlark::commands {
 
 namespace {
 
-constexpr const char* k_fallback_label = "Local Disk";
+constexpr const char* kFallbackLabel = "Local Disk";
 
 // Only NULs at the end are padding; every other character, spaces included, is the label.
 std::string label_text(std::optional<std::string> label) {
-    if (!label) return k_fallback_label;
+    if (!label) return kFallbackLabel;
     std::size_t end = label->find_last_not_of('\0');
     label->erase(end == std::string::npos ? 0 : end + 1);
-    return label->empty() ? k_fallback_label : std::move(*label);
+    return label->empty() ? kFallbackLabel : std::move(*label);
+}
+
+const platform::Drive* drive_with_letter(const platform::DriveTable& drives, char letter) {
+    for (const platform::Drive& drive : drives.drives()) {
+        if (drive.letter == letter) return &drive;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -40,11 +47,11 @@ std::vector<DriveInfo> get_available_drives(const platform::DriveTable& drives,
                                             const VolumeQueries& volumes) {
     std::vector<DriveInfo> found;
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        std::string letter_text{letter, ':'};
-        std::optional<std::filesystem::path> root = drives.root(letter_text);
-        if (!root || !volumes.path_exists(*root)) continue;
-        Result<std::uint64_t> free = volumes.free_bytes(*root);
-        found.push_back({letter_text, label_text(volumes.label(*root)), free ? *free : 0});
+        const platform::Drive* drive = drive_with_letter(drives, letter);
+        if (drive == nullptr || !volumes.path_exists(drive->root)) continue;
+        Result<std::uint64_t> free = volumes.free_bytes(drive->root);
+        found.push_back(
+            {std::string{letter, ':'}, label_text(volumes.label(drive->root)), free ? *free : 0});
     }
     return found;
 }

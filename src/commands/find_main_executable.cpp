@@ -16,15 +16,25 @@ std::optional<fs::path> executable_in(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<fs::path> find_main_executable(const fs::path& dir) {
+Result<std::optional<fs::path>> search_main_executable(const fs::path& dir) {
     if (auto found = executable_in(dir)) return found;
     std::error_code error;
     fs::directory_iterator entry(dir, error);
+    if (error) return fail(error.message());
     // An entry that cannot be read ends the listing; nothing further can be trusted.
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         if (auto found = executable_in(entry->path())) return found;
     }
-    return std::nullopt;
+    return std::optional<fs::path>();
+}
+
+std::optional<fs::path> find_main_executable(const fs::path& dir) {
+    auto searched = search_main_executable(dir);
+    return searched ? *searched : std::nullopt;
+}
+
+std::string missing_executable_message(const std::string& install_path) {
+    return std::string("Cannot find ") + kMainExecutableName + " in " + install_path;
 }
 
 }  // namespace quenlark::commands

@@ -8,9 +8,9 @@ namespace quenlark::commands {
 
 Result<void> launch_app(const std::string& install_path) {
     auto executable = find_main_executable(platform::path_from_text(install_path));
-    if (!executable) return Error{"Cannot find quenlark-desktop.exe in " + install_path};
+    if (!executable) return fail(missing_executable_message(install_path));
     auto started = platform::spawn_detached(*executable);
-    if (!started) return Error{"Failed to launch: " + started.error()};
+    if (!started) return fail("Failed to launch: " + started.error());
     return {};
 }
 

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "install/install_app.h"
+#include "commands/find_main_executable.h"
 #include "install/zip/enclosed_name.h"
 #include "install/zip/zip_archive.h"
 #include "platform/file_io.h"
@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t copy_buffer_size = 256 * 1024;
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
 Error with_prefix(const char* prefix, const std::string& cause) {
-    return Error{std::string(prefix) + cause};
+    return fail(std::string(prefix) + cause);
 }
 
 Result<void> make_directories(const fs::path& path) {
@@ -32,10 +32,10 @@ Result<void> make_directories(const fs::path& path) {
 Result<void> copy_entry_data(zip::ZipArchive& archive, const zip::ZipEntry& entry,
                              platform::OutputFile& out, std::vector<std::byte>& buffer) {
     auto reader = archive.read(entry);
-    if (!reader) return Error{reader.error()};
+    if (!reader) return fail(reader);
     for (;;) {
         auto count = reader->read(buffer);
-        if (!count) return Error{count.error()};
+        if (!count) return fail(count);
         if (*count == 0) return {};
         auto written = out.write_all(std::span(buffer).first(*count));
         if (!written) return written;
@@ -65,7 +65,7 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
     if (!file) return with_prefix("Failed to open zip: ", file.error());
     auto archive = zip::ZipArchive::open(std::move(*file));
     if (!archive) return with_prefix("Failed to read zip: ", archive.error());
-    std::vector<std::byte> buffer(copy_buffer_size);
+    std::vector<std::byte> buffer(kCopyBufferSize);
     for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {
         auto entry = archive->entry(index);
         if (!entry) return with_prefix("Zip entry error: ", entry.error());
@@ -79,26 +79,19 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
     return {};
 }
 
-// The directory itself first, then its immediate entries in the order the OS lists them.
+// The search of the shortcut and launch commands, with this step's own messages.
 Result<fs::path> locate_executable(const fs::path& install_dir) {
-    fs::path direct = install_dir / executable_name;
-    std::error_code error;
-    if (fs::exists(direct, error)) return direct;
-    fs::directory_iterator listing(install_dir, error);
-    if (error) return with_prefix("Read dir error: ", error.message());
-    for (; listing != fs::directory_iterator(); listing.increment(error)) {
-        fs::path candidate = listing->path() / executable_name;
-        std::error_code unreadable;
-        if (fs::exists(candidate, unreadable)) return candidate;
-    }
-    return Error{std::string(executable_name) + " not found after extraction"};
+    auto found = commands::search_main_executable(install_dir);
+    if (!found) return with_prefix("Read dir error: ", found.error());
+    if (!*found) return fail(std::string(commands::kMainExecutableName) + " not found after extraction");
+    return **found;
 }
 
 }  // namespace
 
 Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir) {
     auto extracted = extract_entries(archive, install_dir);
-    if (!extracted) return Error{extracted.error()};
+    if (!extracted) return fail(extracted);
     std::error_code ignored;
     fs::remove(archive, ignored);
     auto executable = locate_executable(install_dir);

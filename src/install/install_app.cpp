@@ -20,7 +20,7 @@ Result<fs::path> install_dir_for(std::string_view letter, InstallServices& servi
         return fail("Failed to create directory: \"" + platform::to_valid_utf8(letter) +
                     "\" is not a drive of this machine");
     }
-    return *root / install_dir_name;
+    return *root / kInstallDirName;
 }
 
 // Removes what can be removed and goes on past what resists.
@@ -54,8 +54,8 @@ std::string not_enough_space_message(std::uint64_t free_bytes) {
 Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
                                   const ProgressFn& progress) {
     auto install_dir = install_dir_for(request.drive_letter, services);
-    if (!install_dir) return Error{install_dir.error()};
-    const fs::path archive = *install_dir / temporary_archive_name;
+    if (!install_dir) return fail(install_dir);
+    const fs::path archive = *install_dir / kTemporaryArchiveName;
 
     services.stop_running_copy();
     std::optional<std::string> previous_config = read_previous_config(*install_dir);
@@ -70,16 +70,16 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     if (previous_config) restore_config(*install_dir, *previous_config);
 
     std::optional<std::uint64_t> free = services.free_space(install_dir->parent_path());
-    if (free && *free < required_free_bytes)
-        return InstallResult::failed(not_enough_space_message(*free));
+    if (free && *free < kRequiredFreeBytes)
+        return InstallResult::soft_failure(not_enough_space_message(*free));
 
     DownloadOutcome download = services.download(request.language, archive, progress);
     if (download.outcome == DownloadOutcome::Outcome::SoftFailure)
-        return InstallResult::failed(download.message);
+        return InstallResult::soft_failure(download.message);
     if (download.outcome == DownloadOutcome::Outcome::HardFailure) return fail(download.message);
 
     auto executable = services.extract(archive, *install_dir);
-    if (!executable) return Error{executable.error()};
+    if (!executable) return fail(executable);
 
     write_config(*install_dir, request.language);
     return InstallResult::succeeded(platform::path_text(executable->parent_path()));

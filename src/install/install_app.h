@@ -9,16 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "install/download.h"
+#include "install/download/download.h"
 #include "install/install_result.h"
 #include "platform/result.h"
 
 namespace quenlark::install {
 
-inline constexpr const char* install_dir_name = "Quenlark";
-inline constexpr const char* executable_name = "quenlark-desktop.exe";
-inline constexpr const char* temporary_archive_name = "quenlark_download.zip";
-inline constexpr std::uint64_t required_free_bytes = 100ull * 1024 * 1024;
+inline constexpr const char* kInstallDirName = "Quenlark";
+inline constexpr const char* kTemporaryArchiveName = "quenlark_download.zip";
+inline constexpr std::uint64_t kRequiredFreeBytes = 100ull * 1024 * 1024;
 
 using ProgressFn = std::function<void(int percent)>;
 

@@ -24,7 +24,7 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
 std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir) {
     // Only a regular file counts: a directory of that name cannot be read, and opening a
     // pipe would wait for a writer forever.
-    const std::filesystem::path file = install_dir / config_file_name;
+    const std::filesystem::path file = install_dir / kConfigFileName;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
     auto in = platform::InputFile::open(file);
@@ -42,7 +42,7 @@ std::optional<std::string> read_previous_config(const std::filesystem::path& ins
 }
 
 void restore_config(const std::filesystem::path& install_dir, const std::string& text) {
-    write_text(install_dir / config_file_name, text);
+    write_text(install_dir / kConfigFileName, text);
 }
 
 std::string config_text(const std::filesystem::path& install_dir, const std::string& language) {
@@ -53,7 +53,7 @@ std::string config_text(const std::filesystem::path& install_dir, const std::str
 }
 
 void write_config(const std::filesystem::path& install_dir, const std::string& language) {
-    write_text(install_dir / config_file_name, config_text(install_dir, language));
+    write_text(install_dir / kConfigFileName, config_text(install_dir, language));
 }
 
 }  // namespace quenlark::install

@@ -7,7 +7,7 @@
 
 namespace quenlark::install {
 
-inline constexpr const char* config_file_name = "install_config.json";
+inline constexpr const char* kConfigFileName = "install_config.json";
 
 // The file's text when it can be read and is valid UTF-8.
 std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir);

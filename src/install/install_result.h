@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace quenlark::install {
 
@@ -16,7 +15,11 @@ struct InstallResult {
     static InstallResult succeeded(std::string install_path) {
         return {true, std::move(install_path), std::nullopt};
     }
-    static InstallResult failed(std::string message) { return {false, {}, std::move(message)}; }
+    // A soft failure resolves the call with `success` false; hard failures reject it
+    // instead and never become an InstallResult.
+    static InstallResult soft_failure(std::string message) {
+        return {false, {}, std::move(message)};
+    }
 };
 
 // Members in declaration order: "success", "install_path", "error".

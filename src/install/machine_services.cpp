@@ -1,5 +1,6 @@
 #include "install/machine_services.h"
 
+#include "commands/find_main_executable.h"
 #include "install/extraction.h"
 #include "platform/running_copies.h"
 #include "platform/volume.h"
@@ -13,7 +14,7 @@ std::optional<std::filesystem::path> MachineServices::drive_root(std::string_vie
     return m_drives.root(letter);
 }
 
-void MachineServices::stop_running_copy() { platform::stop_processes_named(executable_name); }
+void MachineServices::stop_running_copy() { platform::stop_processes_named(commands::kMainExecutableName); }
 
 std::optional<std::uint64_t> MachineServices::free_space(const std::filesystem::path& path) {
     auto free = platform::free_bytes(path);

@@ -41,7 +41,7 @@ shell::Command install_command(InstallServicesFactory make_services) {
         auto services = make_services();
         auto progress = [&events](int percent) { (void)events.emit("install-progress", percent); };
         auto result = install::install_app(request, *services, progress);
-        if (!result) return Error{result.error()};
+        if (!result) return fail(result);
         return shell::Json(*result);
     };
     return shell::Command{"install_app",

@@ -9,7 +9,7 @@ namespace quenlark {
 shell::Command launch_command() {
     auto handler = [](const shell::Json& args, shell::EventSink&) -> Result<shell::Json> {
         auto launched = commands::launch_app(args.at("installPath").get<std::string>());
-        if (!launched) return Error{launched.error()};
+        if (!launched) return fail(launched);
         return shell::Json(nullptr);
     };
     return shell::Command{"launch_app",

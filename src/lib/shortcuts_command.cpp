@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/shortcuts.h"
+#include "commands/shortcuts/shortcuts.h"
 
 namespace quenlark {
 
@@ -17,7 +17,7 @@ shell::Command shortcuts_command(commands::ShortcutServices services) {
         auto made = commands::create_shortcuts(args.at("installPath").get<std::string>(),
                                                args.at("createDesktop").get<bool>(),
                                                args.at("createStartMenu").get<bool>(), services);
-        if (!made) return Error{made.error()};
+        if (!made) return fail(made);
         return shell::Json(nullptr);
     };
     return shell::Command{"create_shortcuts",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/shortcut_routine.h"
+#include "commands/shortcuts/shortcut_routine.h"
 #include "shell/command.h"
 
 namespace quenlark {

@@ -13,9 +13,9 @@ ShellOperation constant(Json value) {
 }  // namespace
 
 void add_app_operations(ShellOperations& operations) {
-    operations["app|version"] = constant(std::string(product_version));
-    operations["app|identifier"] = constant(std::string(app_identifier));
-    operations["app|shell_version"] = constant(std::string(product_version));
+    operations["app|version"] = constant(std::string(kProductVersion));
+    operations["app|identifier"] = constant(std::string(kAppIdentifier));
+    operations["app|shell_version"] = constant(std::string(kProductVersion));
     // A single executable, not an installed package.
     operations["app|package_kind"] = constant(nullptr);
     operations["app|supports_multiple_windows"] = constant(false);

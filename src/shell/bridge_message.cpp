@@ -6,7 +6,7 @@ namespace {
 
 // Far deeper than any call's arguments. Copying or printing a value recurses once per
 // level, so a message nested a million deep would end the process on its stack.
-constexpr int max_nesting = 64;
+constexpr int kMaxNesting = 64;
 
 bool nesting_within(std::string_view text, int limit) {
     int depth = 0;
@@ -36,7 +36,7 @@ std::string text_member(const Json& object, const char* key) {
 }  // namespace
 
 Call parse_call(std::string_view message) {
-    if (!nesting_within(message, max_nesting)) return {};
+    if (!nesting_within(message, kMaxNesting)) return {};
     auto object = Json::parse(message, nullptr, false);
     if (!object.is_object()) return {};
     Call call;

@@ -1,17 +1,18 @@
 #pragma once
-// The script injected at document start into the private origin's top frame. It defines
-// window.__QUENLARK_BRIDGE__ = { invoke(name, args), listen(event, handler) }, holds the
-// call key in a closure, receives event batches, and turns a primary-button press on an
-// `app-region: drag` element into a window move.
+// The script the shell injects at document start into the private origin's top frame
+// (bridge_script.js). It holds the call key in a closure and reaches the native side only
+// through the transport the window toolkit supplies.
 
 #include <string>
 #include <string_view>
 
 namespace quenlark::shell {
 
-// Name of the script message handler the bridge posts to.
-inline constexpr const char* bridge_handler_name = "quenlark";
+// `transport` is a script expression giving a function that posts one call's JSON text and
+// returns a promise of the reply's JSON text.
+std::string bridge_script(std::string_view call_key, std::string_view transport);
 
-std::string bridge_script(std::string_view call_key);
+// bridge_script.js as compiled in.
+std::string_view bridge_script_source();
 
 }  // namespace quenlark::shell

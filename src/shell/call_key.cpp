@@ -9,13 +9,13 @@ namespace quenlark::shell {
 
 Result<CallKey> CallKey::generate() {
     std::array<std::byte, 32> bytes;
-    if (auto filled = platform::fill_os_random(bytes); !filled) return fail(filled.error());
-    static constexpr char digits[] = "0123456789abcdef";
+    if (auto filled = platform::fill_os_random(bytes); !filled) return fail(filled);
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     for (std::byte b : bytes) {
         auto value = std::to_integer<unsigned>(b);
-        text += digits[value >> 4];
-        text += digits[value & 15];
+        text += kDigits[value >> 4];
+        text += kDigits[value & 15];
     }
     return CallKey(std::move(text));
 }

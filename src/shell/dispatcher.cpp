@@ -1,6 +1,7 @@
 #include "shell/dispatcher.h"
 
 #include <exception>
+#include <set>
 
 #include "shell/argument_check.h"
 #include "shell/permission_table.h"
@@ -13,7 +14,7 @@ namespace {
 // the process (on a worker thread at once), so it becomes the rejection text instead.
 Result<Json> run_command(const Command& command, const Call& call, EventSink& events) {
     if (auto checked = check_arguments(command, call.args, call.bytes_payload); !checked) {
-        return fail(checked.error());
+        return fail(checked);
     }
     try {
         return command.run(call.args, events);
@@ -22,10 +23,28 @@ Result<Json> run_command(const Command& command, const Call& call, EventSink& ev
     }
 }
 
+Result<void> check_unique_names(const CommandTable& commands) {
+    std::set<std::string> names;
+    for (const Command& command : commands) {
+        if (!names.insert(command.name).second)
+            return fail("Command " + command.name + " is registered twice");
+    }
+    return {};
+}
+
 }  // namespace
 
-Dispatcher::Dispatcher(CallKey key, CommandTable commands, ShellOperations operations, TaskRunner& tasks,
-                       MainThread& main_thread, EventSink& events)
+Result<std::unique_ptr<Dispatcher>> Dispatcher::create(CallKey key, CommandTable commands,
+                                                       ShellOperations operations,
+                                                       TaskRunner& tasks, MainThread& main_thread,
+                                                       EventSink& events) {
+    if (auto unique = check_unique_names(commands); !unique) return fail(unique);
+    return std::make_unique<Dispatcher>(std::move(key), std::move(commands), std::move(operations),
+                                        tasks, main_thread, events);
+}
+
+Dispatcher::Dispatcher(CallKey key, CommandTable commands, ShellOperations operations,
+                       TaskRunner& tasks, MainThread& main_thread, EventSink& events)
     : m_key(std::move(key)),
       m_commands(std::move(commands)),
       m_operations(std::move(operations)),
@@ -34,7 +53,7 @@ Dispatcher::Dispatcher(CallKey key, CommandTable commands, ShellOperations opera
       m_events(events) {}
 
 void Dispatcher::dispatch(const Call& call, Reply reply) {
-    if (!m_key.matches(call.key)) return reply(fail(refused_call_text));
+    if (!m_key.matches(call.key)) return reply(fail(kRefusedCallText));
     if (is_shell_operation(call.name)) return reply(run_shell_operation(call));
     const Command* command = find_command(call.name);
     if (command == nullptr) return reply(fail("Command " + call.name + " not found"));
@@ -52,7 +71,8 @@ void Dispatcher::dispatch(const Call& call, Reply reply) {
 Result<Json> Dispatcher::run_shell_operation(const Call& call) const {
     if (!is_permitted(call.name)) return fail("Command " + call.name + " not allowed by ACL");
     auto found = m_operations.find(call.name);
-    if (found == m_operations.end()) return fail("Operation " + call.name + " is not available on this platform");
+    if (found == m_operations.end())
+        return fail("Operation " + call.name + " is not available on this platform");
     try {
         return found->second(call.args);
     } catch (const std::exception& error) {

@@ -4,9 +4,8 @@
 // main thread, or as a task of the worker pool for asynchronous commands).
 
 #include <functional>
+#include <memory>
 #include <string>
-
-#include "shell/command.h"
 
 #include "shell/call_key.h"
 #include "shell/command.h"
@@ -33,10 +32,17 @@ public:
     virtual void post(std::function<void()> job) = 0;
 };
 
-inline constexpr const char* refused_call_text = "Call refused: wrong call key";
+inline constexpr const char* kRefusedCallText = "Call refused: wrong call key";
 
 class Dispatcher {
 public:
+    // Registers the commands; a name given twice is refused, since a call could reach only
+    // one of them.
+    static Result<std::unique_ptr<Dispatcher>> create(CallKey key, CommandTable commands,
+                                                      ShellOperations operations, TaskRunner& tasks,
+                                                      MainThread& main_thread, EventSink& events);
+
+    // For a table whose names are known to differ (tests and fuzzing).
     Dispatcher(CallKey key, CommandTable commands, ShellOperations operations, TaskRunner& tasks,
                MainThread& main_thread, EventSink& events);
 

@@ -15,18 +15,18 @@ Result<std::int64_t> id_member(const Json& args, const char* key) {
 
 // A target is the window label, or an object naming it; only "main" exists.
 bool targets_main_window(const Json& target) {
-    if (target.is_string()) return target.get<std::string>() == window_label;
+    if (target.is_string()) return target.get<std::string>() == kWindowLabel;
     if (target.is_object() && target.contains("label") && target["label"].is_string()) {
-        return target["label"].get<std::string>() == window_label;
+        return target["label"].get<std::string>() == kWindowLabel;
     }
     return target.is_null();
 }
 
 Result<Json> emit_from_page(EventHub& hub, const Json& args) {
     auto event = string_member(args, "event");
-    if (!event) return fail(event.error());
+    if (!event) return fail(event);
     auto payload = args.contains("payload") ? args["payload"] : Json();
-    if (auto sent = hub.emit(*event, payload); !sent) return fail(sent.error());
+    if (auto sent = hub.emit(*event, payload); !sent) return fail(sent);
     return Json();
 }
 
@@ -36,16 +36,16 @@ void add_event_operations(ShellOperations& operations, EventHub& hub) {
     operations["event|listen"] = [&hub](const Json& args) -> Result<Json> {
         auto event = string_member(args, "event");
         auto id = id_member(args, "handler");
-        if (!event) return fail(event.error());
-        if (!id) return fail(id.error());
+        if (!event) return fail(event);
+        if (!id) return fail(id);
         hub.add_listener(*event, *id);
         return Json(*id);
     };
     operations["event|unlisten"] = [&hub](const Json& args) -> Result<Json> {
         auto event = string_member(args, "event");
         auto id = id_member(args, "eventId");
-        if (!event) return fail(event.error());
-        if (!id) return fail(id.error());
+        if (!event) return fail(event);
+        if (!id) return fail(id);
         hub.remove_listener(*event, *id);
         return Json();
     };

@@ -11,7 +11,7 @@ struct Extension {
     std::string_view mime_type;
 };
 
-constexpr Extension extensions[] = {
+constexpr Extension kExtensions[] = {
     {"html", "text/html"},          {"js", "text/javascript"},
     {"mjs", "text/javascript"},     {"css", "text/css"},
     {"less", "text/css"},           {"sass", "text/css"},
@@ -31,9 +31,9 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 std::string_view mime_type_by_extension(std::string_view path) {
     std::size_t dot = path.rfind('.');
     std::string_view extension = dot == std::string_view::npos ? path : path.substr(dot + 1);
-    auto found = std::find_if(std::begin(extensions), std::end(extensions),
+    auto found = std::find_if(std::begin(kExtensions), std::end(kExtensions),
                               [&](const Extension& e) { return e.extension == extension; });
-    return found == std::end(extensions) ? "text/html" : found->mime_type;
+    return found == std::end(kExtensions) ? "text/html" : found->mime_type;
 }
 
 std::string mime_type_for(std::string_view served_path, std::span<const std::uint8_t> content) {

@@ -13,7 +13,7 @@ using PathFunction = Json (*)(const fs::path&);
 ShellOperation on_path(PathFunction function) {
     return [function](const Json& args) -> Result<Json> {
         auto path = string_member(args, "path");
-        if (!path) return fail(path.error());
+        if (!path) return fail(path);
         return function(fs::path(*path));
     };
 }
@@ -33,7 +33,7 @@ Result<std::vector<std::string>> path_list(const Json& args) {
 ShellOperation on_paths(bool absolute) {
     return [absolute](const Json& args) -> Result<Json> {
         auto parts = path_list(args);
-        if (!parts) return fail(parts.error());
+        if (!parts) return fail(parts);
         fs::path joined = absolute ? fs::current_path() : fs::path();
         for (const std::string& part : *parts) joined /= part;
         return Json(joined.lexically_normal().string());

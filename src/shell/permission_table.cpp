@@ -8,7 +8,7 @@ namespace quenlark::shell {
 namespace {
 
 // Window moves, resizes, hiding and everything else absent here stay refused.
-constexpr std::string_view permissions[] = {
+constexpr std::string_view kPermissions[] = {
     // window: the page's own buttons, a page-driven move, and read-only queries
     "window|minimize", "window|close", "window|start_dragging", "window|toggle_maximize",
     "window|get_all_windows", "window|scale_factor", "window|inner_position", "window|outer_position",
@@ -48,10 +48,10 @@ constexpr std::string_view permissions[] = {
 
 bool is_shell_operation(std::string_view name) { return name.find('|') != std::string_view::npos; }
 
-std::span<const std::string_view> main_window_permissions() { return permissions; }
+std::span<const std::string_view> main_window_permissions() { return kPermissions; }
 
 bool is_permitted(std::string_view operation) {
-    return std::find(std::begin(permissions), std::end(permissions), operation) != std::end(permissions);
+    return std::find(std::begin(kPermissions), std::end(kPermissions), operation) != std::end(kPermissions);
 }
 
 }  // namespace quenlark::shell

@@ -2,7 +2,7 @@
 // source signed by the real minisign tool unless a row says otherwise), plus the pure parts
 // (order of trial, cache-busting number, proxy variables).
 
-#include "install/download.h"
+#include "install/download/download.h"
 
 #include <algorithm>
 #include <fstream>
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "download_server/connect_proxy.h"
-#include "install/download_proxy.h"
-#include "install/download_sources.h"
+#include "install/download/download_proxy.h"
+#include "install/download/download_sources.h"
 #include "install/local_download_server.h"
 #include "support/archive_signing.h"
 #include "support/scoped_environment.h"

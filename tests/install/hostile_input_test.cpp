@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "install/download.h"
+#include "install/download/download.h"
 #include "install/extraction.h"
 #include "install/local_download_server.h"
 #include "install/zip_test_support.h"

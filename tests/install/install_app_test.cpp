@@ -14,15 +14,14 @@
 #include <iterator>
 #include <set>
 
+#include "commands/find_main_executable.h"
+#include "support/read_file.h"
+
 namespace fs = std::filesystem;
 using namespace quenlark::install;
+using quenlark::testing_support::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_file(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -61,8 +60,8 @@ public:
     quenlark::Result<fs::path> extract(const fs::path& archive, const fs::path& dir) override {
         fs::remove(archive);
         if (!extract_error.empty()) return quenlark::fail(extract_error);
-        write_file(dir / "app" / executable_name, "program");
-        return dir / "app" / executable_name;
+        write_file(dir / "app" / quenlark::commands::kMainExecutableName, "program");
+        return dir / "app" / quenlark::commands::kMainExecutableName;
     }
 
     int stops = 0;

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -22,15 +21,9 @@
 
 #include "download_server/download_server.h"
 #include "download_server/test_certificates.h"
+#include "support/read_file.h"
 
 namespace quenlark::testing_support {
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Certificates under the test temporary directory, made on first use. `name` tells apart
 // independent CAs (a second one is not trusted by a client given the first).

@@ -66,13 +66,13 @@ Result<std::string> decode_in_pieces(zip::Decoder& decoder, std::string_view dat
         auto input = std::as_bytes(std::span(data.substr(pos, in_piece)));
         bool last = pos + input.size() == data.size();
         auto step = decoder.decode(input, last, std::as_writable_bytes(std::span(buffer)));
-        if (!step) return Error{step.error()};
+        if (!step) return fail(step);
         pos += step->consumed;
         out.append(buffer, 0, step->produced);
         if (step->finished) return out;
         idle = step->consumed == 0 && step->produced == 0 ? idle + 1 : 0;
     }
-    return Error{"the decoder stalled"};
+    return fail("the decoder stalled");
 }
 
 class ZipDecoders : public ::testing::TestWithParam<DecoderCase> {};

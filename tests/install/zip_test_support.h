@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "support/read_file.h"
+
 namespace quenlark::testing_zip {
 
 namespace fs = std::filesystem;
@@ -18,10 +20,7 @@ inline fs::path fixture(const std::string& name) {
     return fs::path(QUENLARK_SOURCE_DIR) / "tests/fixtures/zip" / name;
 }
 
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::read_file;
 
 // An empty directory of its own for the running test.
 inline fs::path fresh_sandbox() {

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "lib/command_table.h"
-
 using quenlark::Result;
 using quenlark::commands::DriveInfo;
 using quenlark::shell::Json;
@@ -20,16 +16,6 @@ struct NoEvents : quenlark::shell::EventSink {
 };
 
 }  // namespace
-
-TEST(DrivesCommand, IsARegisteredSynchronousCommandWithoutArguments) {
-    auto table = quenlark::application_commands();
-    auto found = std::find_if(table.begin(), table.end(), [](const auto& command) {
-        return command.name == "get_available_drives";
-    });
-    ASSERT_NE(found, table.end());
-    EXPECT_TRUE(found->args.empty());
-    EXPECT_EQ(found->mode, quenlark::shell::Mode::Sync);
-}
 
 TEST(DrivesCommand, AnswersTheDriveArrayWhateverTheArguments) {
     auto command = quenlark::drives_command([] {

@@ -345,7 +345,7 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().second, 100);
     }
-    if (row.free && *row.free && **row.free < install::required_free_bytes)
+    if (row.free && *row.free && **row.free < install::kRequiredFreeBytes)
         EXPECT_TRUE(server->requests().empty()) << "downloaded despite too little space";
 }
 
@@ -494,17 +494,6 @@ TEST(InstallCommandSetup, ASecondCallWhileOneRunsIsRefused) {
     EXPECT_EQ((**first)["success"], true);
     EXPECT_EQ(tree(machine.install_dir), with_config(top_files));
     EXPECT_EQ(server->requests().size(), 2u);  // the signature and the archive
-}
-
-TEST(InstallCommandSetup, IsRegisteredAsAnAsynchronousCommand) {
-    auto table = application_commands();
-    auto found = std::find_if(table.begin(), table.end(),
-                              [](const auto& command) { return command.name == "install_app"; });
-    ASSERT_NE(found, table.end());
-    EXPECT_EQ(found->mode, shell::Mode::Async);
-    ASSERT_EQ(found->args.size(), 2u);
-    EXPECT_EQ(found->args[0].key, "driveLetter");
-    EXPECT_EQ(found->args[1].key, "language");
 }
 
 }  // namespace

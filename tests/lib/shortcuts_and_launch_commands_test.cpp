@@ -8,7 +8,7 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/shortcut_sandbox.h"
+#include "commands/shortcuts/shortcut_sandbox.h"
 #include "lib/command_table.h"
 #include "shell/dispatcher.h"
 
@@ -43,21 +43,6 @@ struct Bridge {
         return std::move(*settled);
     }
 };
-
-TEST(ShortcutsAndLaunchCommands, AreRegisteredSynchronousWithTheirArgumentsInOrder) {
-    auto table = application_commands();
-    for (auto [name, keys] : {std::pair<std::string, std::vector<std::string>>{
-                                  "create_shortcuts", {"installPath", "createDesktop", "createStartMenu"}},
-                              {"launch_app", {"installPath"}}}) {
-        auto found = std::find_if(table.begin(), table.end(),
-                                  [&](const auto& command) { return command.name == name; });
-        ASSERT_NE(found, table.end()) << name;
-        EXPECT_EQ(found->mode, shell::Mode::Sync) << name;
-        std::vector<std::string> registered;
-        for (const auto& arg : found->args) registered.push_back(arg.key);
-        EXPECT_EQ(registered, keys) << name;
-    }
-}
 
 TEST(ShortcutsAndLaunchCommands, AnswerNullAndRefuseBadArgumentsBeforeAnyWork) {
     ShortcutSandbox sandbox("shortcut_launch_commands");

@@ -165,8 +165,8 @@ TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
 TEST(Dispatcher, WrongOrMissingKeyRunsNothing) {
     for (const std::string key : {"", "k3z", "k3y ", "K3Y", "k3"}) {
         Fixture fixture;
-        EXPECT_EQ(fixture.call("launch_app", {{"installPath", "C:\\Q"}}, false, key), rejected(refused_call_text));
-        EXPECT_EQ(fixture.call("window|minimize", Json::object(), false, key), rejected(refused_call_text));
+        EXPECT_EQ(fixture.call("launch_app", {{"installPath", "C:\\Q"}}, false, key), rejected(kRefusedCallText));
+        EXPECT_EQ(fixture.call("window|minimize", Json::object(), false, key), rejected(kRefusedCallText));
         EXPECT_TRUE(fixture.ran.empty());
     }
 }
@@ -198,6 +198,20 @@ TEST(Dispatcher, AsyncCommandChecksItsArgumentsInsideTheTask) {
     while (fixture.jobs.run_one()) {}
     EXPECT_EQ(outcome, invalid("driveLetter", "install_app", "command install_app missing required key driveLetter"));
     EXPECT_TRUE(fixture.ran.empty());
+}
+
+TEST(Dispatcher, RefusesANameRegisteredTwice) {
+    QueuedJobs jobs;
+    RecordingSink sink;
+    auto answer = [](const Json&, EventSink&) -> Result<Json> { return Json(); };
+    CommandTable unique{{"echo", {}, Mode::Sync, answer}, {"echo_twice", {}, Mode::Sync, answer}};
+    EXPECT_TRUE(Dispatcher::create(CallKey(key_text), unique, {}, jobs, jobs, sink).ok());
+
+    CommandTable twice{{"echo", {}, Mode::Sync, answer}, {"other", {}, Mode::Sync, answer},
+                       {"echo", {{"text", ArgType::String}}, Mode::Async, answer}};
+    auto refused = Dispatcher::create(CallKey(key_text), twice, {}, jobs, jobs, sink);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Command echo is registered twice");
 }
 
 TEST(BridgeMessage, MalformedMessagesCarryNoKey) {

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "install/download.h"
+#include "install/download/download.h"
 
 using namespace quenlark::install;
 

@@ -56,7 +56,7 @@ Result<Scenario> load_scenario(const std::map<std::string, std::string>& args) {
 
 Result<ServerOptions> options_from(const std::map<std::string, std::string>& args) {
     auto scenario = load_scenario(args);
-    if (!scenario) return Error{scenario.error()};
+    if (!scenario) return fail(scenario);
     ServerOptions options{*scenario, {}, {}, {}, 0};
     bool plain = args.contains("--plain");
     if (plain == (args.contains("--cert") && args.contains("--key")))

@@ -32,6 +32,7 @@ const en = {
   installFailed: 'Installation failed. Please check your network and try again.',
   installNoSpace: 'Not enough free space on this drive. Free at least 100 MB, or choose another drive.',
   retry: 'Retry',
+  shortcutFailed: 'Shortcut creation failed: ',
 };
 
 const zh = {
@@ -49,6 +50,7 @@ const zh = {
   installFailed: '安装失败，请检查网络后重试。',
   installNoSpace: '此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。',
   retry: '重试',
+  shortcutFailed: '快捷方式创建失败：',
 };
 
 // The closing sentence names the button, so it is built from the same language's label.

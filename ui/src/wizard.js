@@ -7,15 +7,6 @@ import { formatBytes } from './format_bytes.js';
 import { buildDriveCard } from './drive_card.js';
 import { clickOnEnterOrSpace } from './keyboard.js';
 
-const plasmaSettings = {
-  color: '#B497CF',
-  speed: 1,
-  direction: 'forward',
-  scale: 1,
-  opacity: 1,
-  mouseInteractive: false,
-};
-
 const transitionMs = 500;
 const countdownTickMs = 1000;
 const countdownLabelFadeMs = 350;
@@ -368,8 +359,7 @@ async function createShortcuts(invoke) {
     error.style.display = 'none';
   } catch (failure) {
     console.error('Shortcut creation failed:', failure);
-    const prefix = currentLang === 'zh' ? '快捷方式创建失败：' : 'Shortcut creation failed: ';
-    error.textContent = prefix + errorText(failure);
+    error.textContent = lookupText('shortcutFailed') + errorText(failure);
     error.style.display = 'block';
   }
 }
@@ -421,7 +411,8 @@ function wireHandlers() {
 
 export async function startWizard() {
   try {
-    startPlasmaBackground(byId('plasmaBg'), plasmaSettings);
+    // The background's own defaults are the page's settings.
+    startPlasmaBackground(byId('plasmaBg'));
   } catch (error) {
     // The background is decoration; the wizard works on the plain colour without it.
     console.error('Background failed to start:', error);

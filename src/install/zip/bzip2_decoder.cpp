@@ -33,7 +33,7 @@ public:
 
     Result<void> init() {
         int status = BZ2_bzDecompressInit(&m_stream, 0, 0);
-        if (status != BZ_OK) return Error{bzip2_error_text(status)};
+        if (status != BZ_OK) return fail(bzip2_error_text(status));
         m_ready = true;
         return {};
     }
@@ -45,7 +45,7 @@ public:
         m_stream.next_out = reinterpret_cast<char*>(output.data());
         m_stream.avail_out = clamp(output.size());
         int status = BZ2_bzDecompress(&m_stream);
-        if (status != BZ_OK && status != BZ_STREAM_END) return Error{bzip2_error_text(status)};
+        if (status != BZ_OK && status != BZ_STREAM_END) return fail(bzip2_error_text(status));
         return DecodeStep{clamp(input.size()) - m_stream.avail_in,
                           clamp(output.size()) - m_stream.avail_out, status == BZ_STREAM_END};
     }

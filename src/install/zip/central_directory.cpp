@@ -10,10 +10,10 @@ namespace quenlark::zip {
 
 namespace {
 
-constexpr std::uint32_t file_header_signature = 0x02014b50;
-constexpr std::size_t file_header_size = 46;
+constexpr std::uint32_t kFileHeaderSignature = 0x02014b50;
+constexpr std::size_t kFileHeaderSize = 46;
 // Room for the largest name or extra field (16-bit lengths).
-constexpr std::size_t reader_capacity = 128 * 1024;
+constexpr std::size_t kReaderCapacity = 128 * 1024;
 
 ZipEntry parse_fixed_part(std::span<const std::byte> header) {
     ZipEntry entry;
@@ -33,13 +33,13 @@ ZipEntry parse_fixed_part(std::span<const std::byte> header) {
 CentralDirectory::CentralDirectory(const platform::InputFile& file,
                                    const CentralDirectoryLocation& location)
     : m_location(location),
-      m_reader(file, location.offset, location.offset + location.size, reader_capacity) {}
+      m_reader(file, location.offset, location.offset + location.size, kReaderCapacity) {}
 
 Result<ZipEntry> CentralDirectory::next() {
-    auto header = m_reader.take(file_header_size);
-    if (!header) return Error{header.error()};
-    if (load_u32(*header, 0) != file_header_signature) {
-        return Error{"damaged central directory (bad file header signature)"};
+    auto header = m_reader.take(kFileHeaderSize);
+    if (!header) return fail(header);
+    if (load_u32(*header, 0) != kFileHeaderSignature) {
+        return fail("damaged central directory (bad file header signature)");
     }
     ZipEntry entry = parse_fixed_part(*header);
     std::size_t name_length = load_u16(*header, 28);
@@ -47,15 +47,15 @@ Result<ZipEntry> CentralDirectory::next() {
     std::size_t comment_length = load_u16(*header, 32);
 
     auto name = m_reader.take(name_length);
-    if (!name) return Error{name.error()};
+    if (!name) return fail(name);
     entry.raw_name.assign(reinterpret_cast<const char*>(name->data()), name->size());
     auto extra = m_reader.take(extra_length);
-    if (!extra) return Error{extra.error()};
+    if (!extra) return fail(extra);
     auto zip64 = apply_zip64_extra(entry, *extra);
-    if (!zip64) return Error{zip64.error()};
+    if (!zip64) return fail(zip64);
     entry.name = decode_entry_name(entry.raw_name, entry.flags, *extra);
     auto skipped = m_reader.skip(comment_length);
-    if (!skipped) return Error{skipped.error()};
+    if (!skipped) return fail(skipped);
     ++m_next_index;
     return entry;
 }
@@ -65,20 +65,20 @@ Result<void> CentralDirectory::verify() {
     m_next_index = 0;
     for (std::uint64_t i = 0; i < m_location.entry_count; ++i) {
         auto entry = next();
-        if (!entry) return Error{entry.error()};
+        if (!entry) return fail(entry);
     }
     return {};
 }
 
 Result<ZipEntry> CentralDirectory::entry(std::uint64_t index) {
-    if (index >= m_location.entry_count) return Error{"no entry with this index"};
+    if (index >= m_location.entry_count) return fail("no entry with this index");
     if (index < m_next_index) {
         m_reader.rewind();
         m_next_index = 0;
     }
     while (m_next_index < index) {
         auto skipped = next();
-        if (!skipped) return Error{skipped.error()};
+        if (!skipped) return fail(skipped);
     }
     return next();
 }

@@ -24,8 +24,8 @@ const char* unsupported_method_name(std::uint16_t id) {
 
 bool decodable(std::uint16_t id) {
     switch (id) {
-        case method::stored: case method::deflate: case method::deflate64: case method::bzip2:
-        case method::lzma: case method::zstd: case method::xz:
+        case method::kStored: case method::kDeflate: case method::kDeflate64: case method::kBzip2:
+        case method::kLzma: case method::kZstd: case method::kXz:
             return true;
         default:
             return false;
@@ -35,31 +35,31 @@ bool decodable(std::uint16_t id) {
 }  // namespace
 
 Result<void> check_decodable(const ZipEntry& entry) {
-    if ((entry.flags & (flag::encrypted | flag::strong_encryption)) ||
-        entry.method == method::aes) {
-        return Error{"the entry is encrypted, and encrypted entries are not supported"};
+    if ((entry.flags & (flag::kEncrypted | flag::kStrongEncryption)) ||
+        entry.method == method::kAes) {
+        return fail("the entry is encrypted, and encrypted entries are not supported");
     }
     if (decodable(entry.method)) return {};
     std::string text = "unsupported compression method " + std::to_string(entry.method);
     if (const char* name = unsupported_method_name(entry.method)) {
         text += std::string(" (") + name + ")";
     }
-    return Error{text};
+    return fail(text);
 }
 
 Result<std::unique_ptr<Decoder>> make_decoder(const ZipEntry& entry) {
     switch (entry.method) {
-        case method::stored: return make_stored_decoder();
-        case method::deflate: return make_deflate_decoder();
-        case method::deflate64: return make_deflate64_decoder();
-        case method::bzip2: return make_bzip2_decoder();
-        case method::lzma:
-            return make_lzma_decoder(entry.uncompressed_size, entry.flags & flag::lzma_end_marker);
-        case method::zstd: return make_zstd_decoder();
-        case method::xz: return make_xz_decoder(entry.uncompressed_size);
+        case method::kStored: return make_stored_decoder();
+        case method::kDeflate: return make_deflate_decoder();
+        case method::kDeflate64: return make_deflate64_decoder();
+        case method::kBzip2: return make_bzip2_decoder();
+        case method::kLzma:
+            return make_lzma_decoder(entry.uncompressed_size, entry.flags & flag::kLzmaEndMarker);
+        case method::kZstd: return make_zstd_decoder();
+        case method::kXz: return make_xz_decoder(entry.uncompressed_size);
         default: {
             auto checked = check_decodable(entry);
-            return Error{checked.ok() ? "unsupported compression method" : checked.error()};
+            return fail(checked.ok() ? "unsupported compression method" : checked.error());
         }
     }
 }

@@ -12,14 +12,14 @@
 namespace quenlark::zip {
 
 namespace method {
-inline constexpr std::uint16_t stored = 0;
-inline constexpr std::uint16_t deflate = 8;
-inline constexpr std::uint16_t deflate64 = 9;
-inline constexpr std::uint16_t bzip2 = 12;
-inline constexpr std::uint16_t lzma = 14;
-inline constexpr std::uint16_t zstd = 93;
-inline constexpr std::uint16_t xz = 95;
-inline constexpr std::uint16_t aes = 99;
+inline constexpr std::uint16_t kStored = 0;
+inline constexpr std::uint16_t kDeflate = 8;
+inline constexpr std::uint16_t kDeflate64 = 9;
+inline constexpr std::uint16_t kBzip2 = 12;
+inline constexpr std::uint16_t kLzma = 14;
+inline constexpr std::uint16_t kZstd = 93;
+inline constexpr std::uint16_t kXz = 95;
+inline constexpr std::uint16_t kAes = 99;
 }  // namespace method
 
 // Fails with a cause naming the method when this reader cannot decode it, or naming the

@@ -7,7 +7,7 @@ namespace quenlark::zip {
 namespace {
 
 // Code points of bytes 0x80-0xFF in IBM code page 437; the lower half is ASCII.
-constexpr std::uint16_t upper_half[128] = {
+constexpr std::uint16_t kUpperHalf[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
@@ -46,7 +46,7 @@ std::string cp437_to_utf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char c : bytes) {
         auto byte = static_cast<unsigned char>(c);
-        append_utf8(out, byte < 0x80 ? byte : upper_half[byte - 0x80]);
+        append_utf8(out, byte < 0x80 ? byte : kUpperHalf[byte - 0x80]);
     }
     return out;
 }

@@ -33,7 +33,7 @@ template <typename ConcreteDecoder, typename... Args>
 Result<std::unique_ptr<Decoder>> make_initialised(Args&&... args) {
     auto decoder = std::make_unique<ConcreteDecoder>(std::forward<Args>(args)...);
     auto ready = decoder->init();
-    if (!ready) return Error{ready.error()};
+    if (!ready) return fail(ready);
     return std::unique_ptr<Decoder>(std::move(decoder));
 }
 

@@ -189,7 +189,7 @@ private:
         refill();
         HuffmanSymbol found = table.decode(m_bits);
         if (found.length != 0 && found.length <= m_bit_count) return found;
-        if (found.length == 0 && m_bit_count >= HuffmanTable::max_bits) {
+        if (found.length == 0 && m_bit_count >= HuffmanTable::kMaxBits) {
             return fail("invalid Huffman code");
         }
         if (m_last) return fail("the compressed data ends early");
@@ -490,7 +490,7 @@ private:
     HuffmanTable m_code_lengths;
     HuffmanTable m_literals;
     HuffmanTable m_distances;
-    std::array<std::uint8_t, HuffmanTable::max_symbols> m_lengths{};
+    std::array<std::uint8_t, HuffmanTable::kMaxSymbols> m_lengths{};
     unsigned m_literal_count = 0;
     unsigned m_distance_count = 0;
     unsigned m_code_length_count = 0;

@@ -10,7 +10,7 @@ namespace quenlark::zip {
 std::string decode_entry_name(std::string_view raw_name, std::uint16_t flags,
                               std::span<const std::byte> extra) {
     if (auto unicode = unicode_path(extra, raw_name)) return platform::to_valid_utf8(*unicode);
-    if (flags & flag::utf8_name) return platform::to_valid_utf8(raw_name);
+    if (flags & flag::kUtf8Name) return platform::to_valid_utf8(raw_name);
     return cp437_to_utf8(raw_name);
 }
 

@@ -6,12 +6,12 @@ Result<void> EntryRanges::add(std::uint64_t index, std::uint64_t begin, std::uin
     // Ranges held are disjoint, so only the nearest one on either side can meet this one.
     auto after = m_ranges.lower_bound(begin);
     if (after != m_ranges.end() && after->first < end && after->second.index != index) {
-        return Error{"the entry overlaps another entry's data"};
+        return fail("the entry overlaps another entry's data");
     }
     if (after != m_ranges.begin()) {
         auto before = std::prev(after);
         if (before->second.end > begin && before->second.index != index) {
-            return Error{"the entry overlaps another entry's data"};
+            return fail("the entry overlaps another entry's data");
         }
     }
     m_ranges.insert_or_assign(begin, Range{end, index});

@@ -42,8 +42,8 @@ Result<void> EntryReader::refill() {
         std::min<std::uint64_t>(m_buffer.size() - held, m_compressed_left));
     if (want == 0) return {};
     auto got = m_file->read_at(m_next_offset, m_buffer.subspan(held, want));
-    if (!got) return Error{got.error()};
-    if (*got != want) return Error{"the archive ends inside the entry's data"};
+    if (!got) return fail(got);
+    if (*got != want) return fail("the archive ends inside the entry's data");
     m_next_offset += want;
     m_compressed_left -= want;
     m_stop += want;
@@ -52,12 +52,12 @@ Result<void> EntryReader::refill() {
 
 Result<void> EntryReader::verify_end() const {
     if (m_produced != m_declared_size) {
-        return Error{"the data ends after " + std::to_string(m_produced) + " of " +
-                     std::to_string(m_declared_size) + " bytes"};
+        return fail("the data ends after " + std::to_string(m_produced) + " of " +
+                     std::to_string(m_declared_size) + " bytes");
     }
     if (m_crc != m_declared_crc) {
-        return Error{"CRC-32 mismatch: the data gives " + hex32(m_crc) + ", the archive says " +
-                     hex32(m_declared_crc)};
+        return fail("CRC-32 mismatch: the data gives " + hex32(m_crc) + ", the archive says " +
+                     hex32(m_declared_crc));
     }
     return {};
 }
@@ -68,7 +68,7 @@ Result<std::size_t> EntryReader::read(std::span<std::byte> out) {
     for (;;) {
         if (m_start == m_stop) {
             auto filled = refill();
-            if (!filled) return Error{filled.error()};
+            if (!filled) return fail(filled);
         }
         bool last = m_compressed_left == 0;
         // One byte beyond the declared size is enough to notice data that runs on (no
@@ -77,16 +77,16 @@ Result<std::size_t> EntryReader::read(std::span<std::byte> out) {
         std::uint64_t allowed = left == UINT64_MAX ? left : left + 1;
         auto room = out.first(static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), allowed)));
         auto step = m_decoder->decode(buffered(), last, room);
-        if (!step) return Error{step.error()};
+        if (!step) return fail(step);
         m_start += step->consumed;
         m_produced += step->produced;
         if (m_produced > m_declared_size) {
-            return Error{"the data is longer than the entry's declared size"};
+            return fail("the data is longer than the entry's declared size");
         }
         m_crc = crc32_update(m_crc, room.first(step->produced));
         if (step->finished) {
             auto verified = verify_end();
-            if (!verified) return Error{verified.error()};
+            if (!verified) return fail(verified);
             m_done = true;
             return step->produced;
         }
@@ -95,10 +95,10 @@ Result<std::size_t> EntryReader::read(std::span<std::byte> out) {
             refilled_without_progress = false;
             continue;
         }
-        if (last && m_start == m_stop) return Error{"the compressed data ends early"};
-        if (last || refilled_without_progress) return Error{"the compressed data is damaged"};
+        if (last && m_start == m_stop) return fail("the compressed data ends early");
+        if (last || refilled_without_progress) return fail("the compressed data is damaged");
         auto filled = refill();
-        if (!filled) return Error{filled.error()};
+        if (!filled) return fail(filled);
         refilled_without_progress = true;
     }
 }

@@ -24,18 +24,18 @@ bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
     m_count[0] = 0;
 
     int left = 1;  // codes still available at the current length
-    for (unsigned length = 1; length <= max_bits; ++length) {
+    for (unsigned length = 1; length <= kMaxBits; ++length) {
         left = left * 2 - m_count[length];
         if (left < 0) return false;
     }
 
-    unsigned offsets[max_bits + 2] = {};
-    for (unsigned length = 1; length <= max_bits; ++length) {
+    unsigned offsets[kMaxBits + 2] = {};
+    for (unsigned length = 1; length <= kMaxBits; ++length) {
         offsets[length + 1] = offsets[length] + m_count[length];
     }
-    unsigned next_code[max_bits + 1] = {};
+    unsigned next_code[kMaxBits + 1] = {};
     unsigned code = 0;
-    for (unsigned length = 1; length <= max_bits; ++length) {
+    for (unsigned length = 1; length <= kMaxBits; ++length) {
         code = (code + m_count[length - 1]) << 1;
         next_code[length] = code;
     }
@@ -44,9 +44,9 @@ bool HuffmanTable::build(std::span<const std::uint8_t> lengths) {
         if (length == 0) continue;
         m_symbols[offsets[length]++] = static_cast<std::uint16_t>(symbol);
         unsigned assigned = next_code[length]++;
-        if (length > fast_bits) continue;
+        if (length > kFastBits) continue;
         auto entry = static_cast<std::uint16_t>(symbol << 4 | length);
-        for (unsigned index = reverse_bits(assigned, length); index < (1u << fast_bits);
+        for (unsigned index = reverse_bits(assigned, length); index < (1u << kFastBits);
              index += 1u << length) {
             m_fast[index] = entry;
         }
@@ -59,7 +59,7 @@ HuffmanSymbol HuffmanTable::decode_long(std::uint64_t bits) const {
     int code = 0;
     int first = 0;
     int index = 0;
-    for (unsigned length = 1; length <= max_bits; ++length) {
+    for (unsigned length = 1; length <= kMaxBits; ++length) {
         code |= static_cast<int>(bits & 1);
         bits >>= 1;
         int count = m_count[length];

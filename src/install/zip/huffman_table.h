@@ -1,6 +1,6 @@
 #pragma once
 // Canonical Huffman codes as Deflate defines them (RFC 1951 3.2.2), for the Deflate64
-// decoder: codes up to `fast_bits` long are found by one table look-up, longer ones by the
+// decoder: codes up to `kFastBits` long are found by one table look-up, longer ones by the
 // canonical walk.
 
 #include <cstdint>
@@ -15,8 +15,8 @@ struct HuffmanSymbol {
 
 class HuffmanTable {
 public:
-    static constexpr unsigned max_bits = 15;
-    static constexpr unsigned max_symbols = 320;
+    static constexpr unsigned kMaxBits = 15;
+    static constexpr unsigned kMaxSymbols = 320;
 
     // Fails (false) on an over-subscribed set of lengths; incomplete sets are accepted and
     // their missing codes decode as invalid.
@@ -24,19 +24,19 @@ public:
     // `bits` holds the next bits of the stream, first bit lowest; bits beyond those present
     // may be anything, the caller checks the returned length against what it has.
     HuffmanSymbol decode(std::uint64_t bits) const {
-        std::uint16_t entry = m_fast[bits & ((1u << fast_bits) - 1)];
+        std::uint16_t entry = m_fast[bits & ((1u << kFastBits) - 1)];
         if (entry != 0) return {static_cast<unsigned>(entry >> 4), entry & 15u};
         return decode_long(bits);
     }
 
 private:
-    static constexpr unsigned fast_bits = 11;
+    static constexpr unsigned kFastBits = 11;
 
     HuffmanSymbol decode_long(std::uint64_t bits) const;
 
-    std::uint16_t m_fast[1u << fast_bits] = {};  // symbol << 4 | length
-    std::uint16_t m_count[max_bits + 1] = {};
-    std::uint16_t m_symbols[max_symbols] = {};
+    std::uint16_t m_fast[1u << kFastBits] = {};  // symbol << 4 | length
+    std::uint16_t m_count[kMaxBits + 1] = {};
+    std::uint16_t m_symbols[kMaxSymbols] = {};
 };
 
 }  // namespace quenlark::zip

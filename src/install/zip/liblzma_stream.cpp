@@ -28,7 +28,7 @@ Result<DecodeStep> LiblzmaStream::code(std::span<const std::byte> input, bool la
     // when no more input can come.
     if (status == LZMA_OK || status == LZMA_STREAM_END) return step;
     if (status == LZMA_BUF_ERROR && !last) return step;
-    return Error{lzma_error_text(status)};
+    return fail(lzma_error_text(status));
 }
 
 }  // namespace quenlark::zip

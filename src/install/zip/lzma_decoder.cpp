@@ -14,8 +14,8 @@ namespace quenlark::zip {
 
 namespace {
 
-constexpr std::size_t header_size = 4;
-constexpr std::size_t properties_size = 5;
+constexpr std::size_t kHeaderSize = 4;
+constexpr std::size_t kPropertiesSize = 5;
 
 class LzmaDecoder final : public Decoder {
 public:
@@ -28,11 +28,11 @@ public:
         if (!m_started) {
             taken = collect_header(input);
             if (m_header_length < m_header.size()) {
-                if (last) return Error{"the LZMA header is cut short"};
+                if (last) return fail("the LZMA header is cut short");
                 return DecodeStep{taken, 0, false};
             }
             auto started = start();
-            if (!started) return Error{started.error()};
+            if (!started) return fail(started);
         }
         auto step = m_stream.code(input.subspan(taken), last, output);
         if (!step) return step;
@@ -53,15 +53,15 @@ private:
     // ALLOW_EOPM) is avoided: liblzma 5.4.1 then rejects valid streams whose last bytes
     // arrive in small pieces.
     Result<void> start() {
-        if (load_u16(m_header, 2) != properties_size) {
-            return Error{"unsupported LZMA properties size"};
+        if (load_u16(m_header, 2) != kPropertiesSize) {
+            return fail("unsupported LZMA properties size");
         }
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-        auto properties = std::span(m_header).subspan(header_size, properties_size);
+        auto properties = std::span(m_header).subspan(kHeaderSize, kPropertiesSize);
         lzma_ret status = lzma_properties_decode(
             &filters[0], nullptr, reinterpret_cast<const std::uint8_t*>(properties.data()),
             properties.size());
-        if (status != LZMA_OK) return Error{lzma_error_text(status)};
+        if (status != LZMA_OK) return fail(lzma_error_text(status));
         auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
         // The dictionary is allocated whole at the start, and a few header bytes may ask
         // for 4 GiB. Matches only reach back into the entry's own output, so a dictionary
@@ -75,14 +75,14 @@ private:
         }
         status = lzma_raw_decoder(m_stream.get(), filters);
         std::free(options);
-        if (status != LZMA_OK) return Error{lzma_error_text(status)};
+        if (status != LZMA_OK) return fail(lzma_error_text(status));
         m_started = true;
         return {};
     }
 
     std::uint64_t m_size;
     bool m_end_marker;
-    std::array<std::byte, header_size + properties_size> m_header{};
+    std::array<std::byte, kHeaderSize + kPropertiesSize> m_header{};
     std::size_t m_header_length = 0;
     bool m_started = false;
     LiblzmaStream m_stream;

@@ -15,7 +15,7 @@ void SequentialReader::rewind() {
 }
 
 Result<void> SequentialReader::fill(std::size_t count) {
-    if (m_end - m_position < count) return Error{"the central directory is cut short"};
+    if (m_end - m_position < count) return fail("the central directory is cut short");
     std::size_t held = m_stop - m_start;
     std::memmove(m_buffer.data(), m_buffer.data() + m_start, held);
     m_start = 0;
@@ -24,16 +24,16 @@ Result<void> SequentialReader::fill(std::size_t count) {
     std::size_t want = static_cast<std::size_t>(
         std::min<std::uint64_t>(m_buffer.size() - held, m_end - next));
     auto got = m_file->read_at(next, std::span(m_buffer).subspan(held, want));
-    if (!got) return Error{got.error()};
+    if (!got) return fail(got);
     m_stop += *got;
-    if (m_stop < count) return Error{"the file ended inside the central directory"};
+    if (m_stop < count) return fail("the file ended inside the central directory");
     return {};
 }
 
 Result<std::span<const std::byte>> SequentialReader::take(std::size_t count) {
     if (m_stop - m_start < count) {
         auto filled = fill(count);
-        if (!filled) return Error{filled.error()};
+        if (!filled) return fail(filled);
     }
     std::span<const std::byte> bytes(m_buffer.data() + m_start, count);
     m_start += count;
@@ -46,7 +46,7 @@ Result<void> SequentialReader::skip(std::size_t count) {
     m_start += held;
     m_position += held;
     std::size_t rest = count - held;
-    if (m_end - m_position < rest) return Error{"the central directory is cut short"};
+    if (m_end - m_position < rest) return fail("the central directory is cut short");
     m_position += rest;
     return {};
 }

@@ -13,7 +13,7 @@ public:
 
     Result<void> init() {
         lzma_ret status = lzma_stream_decoder(m_stream.get(), memory_limit(), LZMA_CONCATENATED);
-        if (status != LZMA_OK) return Error{lzma_error_text(status)};
+        if (status != LZMA_OK) return fail(lzma_error_text(status));
         return {};
     }
 
@@ -27,8 +27,8 @@ private:
     // for gigabytes. Room for the largest standard preset, and beyond that only as much
     // as the entry's declared size could ever use.
     std::uint64_t memory_limit() const {
-        constexpr std::uint64_t preset_room = 96u << 20;
-        return preset_room + std::min<std::uint64_t>(m_size, std::uint64_t{4} << 30);
+        constexpr std::uint64_t kPresetRoom = 96u << 20;
+        return kPresetRoom + std::min<std::uint64_t>(m_size, std::uint64_t{4} << 30);
     }
 
     std::uint64_t m_size;

@@ -7,7 +7,7 @@
 namespace quenlark::zip {
 
 namespace {
-constexpr std::size_t input_buffer_size = 256 * 1024;
+constexpr std::size_t kInputBufferSize = 256 * 1024;
 }  // namespace
 
 ZipArchive::ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,
@@ -15,17 +15,17 @@ ZipArchive::ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t 
     : m_file(std::move(file)),
       m_size(size),
       m_directory(std::move(directory)),
-      m_input_buffer(input_buffer_size) {}
+      m_input_buffer(kInputBufferSize) {}
 
 Result<ZipArchive> ZipArchive::open(platform::InputFile file) {
     auto owned = std::make_unique<platform::InputFile>(std::move(file));
     auto size = owned->size();
-    if (!size) return Error{size.error()};
+    if (!size) return fail(size);
     auto location = locate_central_directory(*owned, *size);
-    if (!location) return Error{location.error()};
+    if (!location) return fail(location);
     auto directory = std::make_unique<CentralDirectory>(*owned, *location);
     auto verified = directory->verify();
-    if (!verified) return Error{verified.error()};
+    if (!verified) return fail(verified);
     return ZipArchive(std::move(owned), *size, std::move(directory));
 }
 
@@ -33,18 +33,18 @@ Result<ZipEntry> ZipArchive::entry(std::uint64_t index) {
     auto entry = m_directory->entry(index);
     if (!entry) return entry;
     auto offset = entry_data_offset(*m_file, *entry, m_size);
-    if (!offset) return Error{offset.error()};
+    if (!offset) return fail(offset);
     entry->data_offset = *offset;
     auto separate = m_ranges.add(index, entry->local_header_offset, *offset + entry->compressed_size);
-    if (!separate) return Error{separate.error()};
+    if (!separate) return fail(separate);
     auto decodable = check_decodable(*entry);
-    if (!decodable) return Error{decodable.error()};
+    if (!decodable) return fail(decodable);
     return entry;
 }
 
 Result<EntryReader> ZipArchive::read(const ZipEntry& entry) {
     auto decoder = make_decoder(entry);
-    if (!decoder) return Error{decoder.error()};
+    if (!decoder) return fail(decoder);
     return EntryReader(*m_file, entry, std::move(*decoder), m_input_buffer);
 }
 

@@ -3,18 +3,18 @@
 namespace quenlark::zip {
 
 namespace {
-constexpr unsigned host_unix = 3;
-constexpr unsigned type_mask = 0170000;
-constexpr unsigned type_regular = 0100000;
+constexpr unsigned kHostUnix = 3;
+constexpr unsigned kTypeMask = 0170000;
+constexpr unsigned kTypeRegular = 0100000;
 }  // namespace
 
 unsigned ZipEntry::unix_execute_bits() const {
-    if ((version_made_by >> 8) != host_unix) return 0;
+    if ((version_made_by >> 8) != kHostUnix) return 0;
     unsigned mode = external_attributes >> 16;
     // Some writers leave the type bits empty; a symbolic link (or any other type) is
     // written as a plain file and never gets execute rights from the archive.
-    unsigned type = mode & type_mask;
-    if (type != 0 && type != type_regular) return 0;
+    unsigned type = mode & kTypeMask;
+    if (type != 0 && type != kTypeRegular) return 0;
     return mode & 0111;
 }
 

@@ -27,11 +27,11 @@ struct ZipEntry {
 };
 
 namespace flag {
-inline constexpr std::uint16_t encrypted = 1u << 0;
-inline constexpr std::uint16_t lzma_end_marker = 1u << 1;
-inline constexpr std::uint16_t data_descriptor = 1u << 3;
-inline constexpr std::uint16_t strong_encryption = 1u << 6;
-inline constexpr std::uint16_t utf8_name = 1u << 11;
+inline constexpr std::uint16_t kEncrypted = 1u << 0;
+inline constexpr std::uint16_t kLzmaEndMarker = 1u << 1;
+inline constexpr std::uint16_t kDataDescriptor = 1u << 3;
+inline constexpr std::uint16_t kStrongEncryption = 1u << 6;
+inline constexpr std::uint16_t kUtf8Name = 1u << 11;
 }  // namespace flag
 
 }  // namespace quenlark::zip

@@ -17,7 +17,7 @@ public:
 
     Result<void> init() {
         int status = inflateInit2(&m_stream, -MAX_WBITS);
-        if (status != Z_OK) return Error{describe(status)};
+        if (status != Z_OK) return fail(describe(status));
         return {};
     }
 
@@ -34,7 +34,7 @@ public:
         step.finished = status == Z_STREAM_END;
         // Z_BUF_ERROR only means that no progress was possible with these buffers.
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-            return Error{describe(status)};
+            return fail(describe(status));
         }
         return step;
     }

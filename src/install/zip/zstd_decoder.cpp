@@ -41,7 +41,7 @@ public:
 
     Result<void> init() {
         m_stream = take_stream();
-        if (m_stream == nullptr) return Error{"out of memory"};
+        if (m_stream == nullptr) return fail("out of memory");
         return {};
     }
 
@@ -51,7 +51,7 @@ public:
         ZSTD_inBuffer in{input.data(), input.size(), 0};
         ZSTD_outBuffer out{output.data(), output.size(), 0};
         std::size_t hint = ZSTD_decompressStream(m_stream, &out, &in);
-        if (ZSTD_isError(hint)) return Error{ZSTD_getErrorName(hint)};
+        if (ZSTD_isError(hint)) return fail(ZSTD_getErrorName(hint));
         m_between_frames = hint == 0;
         return DecodeStep{in.pos, out.pos, m_between_frames && last && in.pos == in.size};
     }

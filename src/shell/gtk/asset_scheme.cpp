@@ -10,7 +10,7 @@ namespace {
 
 AssetResponse answer(AssetTable assets, WebKitURISchemeRequest* request) {
     GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-    bool ours = uri != nullptr && g_strcmp0(g_uri_get_host(uri), std::string(private_host).c_str()) == 0;
+    bool ours = uri != nullptr && g_strcmp0(g_uri_get_host(uri), std::string(kPrivateHost).c_str()) == 0;
     std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
     if (uri != nullptr) g_uri_unref(uri);
     if (!ours) {
@@ -41,7 +41,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void serve_assets(WebKitWebContext* web_context, AssetTable assets) {
-    std::string scheme(private_scheme);
+    std::string scheme(kPrivateScheme);
     webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_request, new AssetTable(assets), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

@@ -7,6 +7,17 @@ namespace quenlark::shell {
 
 namespace {
 
+// The script message handler the bridge posts to; WebKit resolves the post with the reply.
+constexpr const char* kHandlerName = "quenlark";
+
+// The handler is taken once at injection, before any page script could replace it.
+std::string webkit_transport() {
+    return std::string(
+               "((channel) => (message) => "
+               "channel.postMessage(message))(window.webkit.messageHandlers.") +
+           kHandlerName + ")";
+}
+
 // A call counts only from a page of the private origin; anything else reaches the
 // dispatcher without a key and is refused there.
 Call read_call(ShellWindow& shell, JSCValue* value) {
@@ -31,29 +42,34 @@ Reply reply_to(WebKitScriptMessageReply* reply, JSCContext* script_context) {
     };
 }
 
-gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                 gpointer data) {
     auto& shell = *static_cast<ShellWindow*>(data);
-    shell.dispatcher->dispatch(read_call(shell, value), reply_to(reply, jsc_value_get_context(value)));
+    shell.dispatcher->dispatch(read_call(shell, value),
+                               reply_to(reply, jsc_value_get_context(value)));
     return TRUE;
 }
 
 // A new document has no listeners yet.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
-    if (load_event == WEBKIT_LOAD_COMMITTED) static_cast<ShellWindow*>(data)->events.clear_listeners();
+    if (load_event == WEBKIT_LOAD_COMMITTED)
+        static_cast<ShellWindow*>(data)->events.clear_listeners();
 }
 
 }  // namespace
 
 void connect_bridge(ShellWindow& shell, WebKitUserContentManager* content) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, bridge_handler_name, nullptr);
-    std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                           nullptr);
+    std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_call), &shell);
 
-    std::string source = bridge_script(shell.context.call_key.text());
+    std::string source = bridge_script(shell.context.call_key.text(), webkit_transport());
     std::string origin_pattern = private_uri("*");
     const char* allowed[] = {origin_pattern.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     g_signal_connect(shell.view, "load-changed", G_CALLBACK(on_load_changed), &shell);

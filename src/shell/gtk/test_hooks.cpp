@@ -14,7 +14,7 @@ namespace {
 // What the end-to-end driver needs to see the page as a person would: the step on screen, its
 // visible text, and where each visible control sits (by id, or by language or drive for the
 // capsules and cards), so that it can click there.
-constexpr const char* page_state_body = R"js(
+constexpr const char* kPageStateBody = R"js(
   const step = document.querySelector('.step.active');
   const controls = {};
   for (const el of document.querySelectorAll('[id], [data-lang], [data-drive]')) {
@@ -29,7 +29,7 @@ constexpr const char* page_state_body = R"js(
 
 // The state is read two animation frames later, when the frame that shows it has been drawn,
 // so that a screenshot taken next shows what the state says.
-constexpr const char* after_paint =
+constexpr const char* kAfterPaint =
     "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
 struct PageStateRequest {
@@ -80,7 +80,7 @@ void add_test_hooks(WebKitWebView* view) {
     const char* path = g_getenv("QUENLARK_TEST_PAGE_STATE");
     if (path == nullptr || *path == '\0') return;
     g_unix_signal_add(SIGUSR1, on_state_requested,
-                      new PageStateRequest{view, path, std::string(after_paint) + page_state_body});
+                      new PageStateRequest{view, path, std::string(kAfterPaint) + kPageStateBody});
 }
 #else
 void add_test_hooks(WebKitWebView*) {}

@@ -130,9 +130,9 @@ void add_state_queries(ShellOperations& operations, ShellWindow& shell) {
         g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
         return dark ? "dark" : "light";
     });
-    add_query(operations, shell, "window|get_all_windows", [](ShellWindow&) -> json { return json::array({window_label}); });
+    add_query(operations, shell, "window|get_all_windows", [](ShellWindow&) -> json { return json::array({kWindowLabel}); });
     add_query(operations, shell, "webview|get_all_webviews", [](ShellWindow&) -> json {
-        return json::array({{{"label", window_label}, {"windowLabel", window_label}}});
+        return json::array({{{"label", kWindowLabel}, {"windowLabel", kWindowLabel}}});
     });
 }
 

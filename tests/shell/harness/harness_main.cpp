@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "lib/embedded_resources.h"
-#include "shell/gtk/gtk_app.h"
+#include "shell/app.h"
 #include "test_commands.h"
 
 namespace quenlark::generated {

@@ -32,7 +32,7 @@ Result<Json> emit_burst(const Json& args, EventSink& events) {
     std::string event = args["event"].get<std::string>();
     int total = args.value("count", 0);
     for (int i = 0; i < total; ++i) {
-        if (auto sent = events.emit(event, Json(i)); !sent) return fail(sent.error());
+        if (auto sent = events.emit(event, Json(i)); !sent) return fail(sent);
     }
     return Json(total);
 }

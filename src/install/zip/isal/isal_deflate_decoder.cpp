@@ -41,7 +41,7 @@ public:
         m_state.next_out = reinterpret_cast<std::uint8_t*>(output.data());
         m_state.avail_out = clamp(output.size());
         int status = isal_inflate(&m_state);
-        if (status < 0) return Error{isal_error_text(status)};
+        if (status < 0) return fail(isal_error_text(status));
         return DecodeStep{clamp(input.size()) - m_state.avail_in,
                           clamp(output.size()) - m_state.avail_out,
                           m_state.block_state == ISAL_BLOCK_FINISH};

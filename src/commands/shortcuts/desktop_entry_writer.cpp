@@ -1,0 +1,48 @@
+#include "commands/shortcuts/desktop_entry_writer.h"
+
+namespace quenlark::commands {
+
+std::string desktop_exec_argument(std::string_view program) {
+    std::string quoted = "\"";
+    for (char c : program) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string desktop_string_value(std::string_view text) {
+    std::string value;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                value += "\\\\";
+                break;
+            case '\n':
+                value += "\\n";
+                break;
+            case '\t':
+                value += "\\t";
+                break;
+            case '\r':
+                value += "\\r";
+                break;
+            case ' ':
+                value += value.empty() ? "\\s" : " ";
+                break;
+            default:
+                value += c;
+        }
+    }
+    return value;
+}
+
+std::string desktop_entry_text(std::string_view program, std::string_view work_dir) {
+    std::string text = "[Desktop Entry]\nType=Application\nName=Quenlark\n";
+    text += "Exec=" + desktop_string_value(desktop_exec_argument(program)) + "\n";
+    text += "Path=" + desktop_string_value(work_dir) + "\n";
+    return text + "Terminal=false\n";
+}
+
+}  // namespace quenlark::commands

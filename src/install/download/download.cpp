@@ -1,0 +1,118 @@
+#include "install/download/download.h"
+
+#include <cstdlib>
+
+#include "install/download/download_archive_writer.h"
+#include "install/download/download_ca_bundle.h"
+#include "install/download/download_http_client.h"
+#include "install/download/download_proxy.h"
+#include "install/download/download_signature.h"
+#include "install/download/download_sources.h"
+
+namespace quenlark::install {
+namespace {
+
+using Outcome = DownloadOutcome::Outcome;
+
+DownloadOutcome soft(std::string message) { return {Outcome::SoftFailure, std::move(message)}; }
+DownloadOutcome hard(std::string message) { return {Outcome::HardFailure, std::move(message)}; }
+
+HttpClientSettings client_settings(const DownloadRequest& request) {
+    std::string roots(compiled_ca_bundle());
+    roots += '\n';
+    roots += request.extra_ca_pem;
+    return HttpClientSettings{request.time_limit, std::move(roots),
+                              proxy_from_environment(std::getenv)};
+}
+
+// How the body's transfer ends once a source has answered with a 2xx head.
+DownloadOutcome conclude(ArchiveWriter& writer, const Result<void>& fetched) {
+    switch (writer.state()) {
+        case ArchiveWriter::State::CreateFailed:
+            writer.discard();
+            return hard("Failed to create temp file: " + writer.create_error());
+        case ArchiveWriter::State::WriteFailed:
+            writer.discard();
+            return soft("Write error: disk may be full");
+        case ArchiveWriter::State::Waiting:
+        case ArchiveWriter::State::Writing:
+            break;
+    }
+    if (!fetched) {
+        writer.discard();
+        return soft("Download stream error: " + fetched.error());
+    }
+    if (!writer.finish()) {
+        writer.discard();
+        return soft("Write error: disk may be full");
+    }
+    return {};
+}
+
+std::vector<PublicKey> parse_keys(const std::vector<std::string>& lines) {
+    std::vector<PublicKey> keys;
+    for (const std::string& line : lines) {
+        // The build refuses malformed keys; one that slipped through vouches for nothing.
+        if (auto key = parse_public_key(line)) keys.push_back(*key);
+    }
+    return keys;
+}
+
+// What one source gave: no usable answer (no 2xx head, or an unsound signature), an archive
+// that does not match its signature (already deleted), or the end of the download.
+struct Trial {
+    enum class Kind { NoAnswer, FailedCheck, Ended };
+    Kind kind;
+    DownloadOutcome outcome = {};
+};
+
+// One source: its signature (when keys are given), then its archive.
+Trial try_source(HttpClient& client, const std::string& address, const DownloadRequest& request,
+                 const std::optional<std::vector<PublicKey>>& keys,
+                 const std::function<void(int)>& progress) {
+    std::optional<TrustedSignature> signature;
+    if (keys) {
+        auto fetched = fetch_signature(client, address, *keys);
+        if (!fetched) return {Trial::Kind::NoAnswer};
+        signature = *fetched;
+    }
+    std::optional<ArchiveHash> hash;
+    if (signature) hash.emplace();
+    ArchiveWriter writer(request.archive_path, progress, hash ? &*hash : nullptr);
+    Result<void> fetched = client.get(address, writer);
+    // Faults and refusals before a 2xx head only move on to the next source.
+    if (writer.state() == ArchiveWriter::State::Waiting) return {Trial::Kind::NoAnswer};
+    DownloadOutcome outcome = conclude(writer, fetched);
+    if (outcome.outcome == Outcome::Complete && signature && !signature->matches(hash->finish())) {
+        remove_archive_file(request.archive_path);
+        return {Trial::Kind::FailedCheck};
+    }
+    return {Trial::Kind::Ended, outcome};
+}
+
+}  // namespace
+
+DownloadOutcome download_archive(const DownloadRequest& request,
+                                 const std::function<void(int percent)>& progress) {
+    auto addresses = request_addresses(request.language, request.primary_host,
+                                       request.mirror_host, cache_busting_number(request.clock()));
+    auto client = HttpClient::create(client_settings(request));
+    if (!client) return hard("Failed to create HTTP client: " + client.error());
+
+    std::optional<std::vector<PublicKey>> keys;
+    if (request.publisher_keys) keys = parse_keys(*request.publisher_keys);
+    bool body_failed_check = false;
+    for (const std::string& address : addresses) {
+        Trial trial = try_source(*client, address, request, keys, progress);
+        // A stale or tampered source must not hide a sound one behind it.
+        body_failed_check |= trial.kind == Trial::Kind::FailedCheck;
+        if (trial.kind != Trial::Kind::Ended) continue;
+        if (trial.outcome.outcome == Outcome::Complete) progress(100);
+        return trial.outcome;
+    }
+    remove_archive_file(request.archive_path);
+    return soft(body_failed_check ? "Archive signature check failed"
+                                  : "Download failed from all sources");
+}
+
+}  // namespace quenlark::install

@@ -1,0 +1,146 @@
+#include "install/download/download_http_client.h"
+
+#include <curl/curl.h>
+
+#include <string_view>
+#include <utility>
+
+namespace quenlark::install {
+
+struct HttpClient::Session {
+    CURL* curl = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    ResponseHandler* handler = nullptr;
+    bool in_head = false;  // a status line was seen and its blank line not yet
+
+    ~Session() {
+        if (curl != nullptr) curl_easy_cleanup(curl);
+    }
+};
+
+namespace {
+
+// The library's text for the code, then its detail for this transfer when it has one.
+std::string describe(CURLcode code, const char* detail) {
+    std::string text = curl_easy_strerror(code);
+    if (detail != nullptr && *detail != '\0' && text != detail) text += std::string(": ") + detail;
+    return text;
+}
+
+// Curl wants process-wide set-up once, before the first handle, on any thread.
+CURLcode global_init() {
+    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    return code;
+}
+
+std::optional<std::uint64_t> content_length(CURL* curl) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(length);
+}
+
+// Heads are told apart by their status line and end at the blank line; trailers of a
+// chunked body have no status line and are skipped.
+size_t on_header_line(char* data, size_t size, size_t count, void* user) {
+    auto& session = *static_cast<HttpClient::Session*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        session.in_head = true;
+    } else if (session.in_head && (line == "\r\n" || line == "\n")) {
+        session.in_head = false;
+        long status = 0;
+        curl_easy_getinfo(session.curl, CURLINFO_RESPONSE_CODE, &status);
+        if (!session.handler->on_head(status, content_length(session.curl))) return 0;
+    }
+    return line.size();
+}
+
+size_t on_body_bytes(char* data, size_t size, size_t count, void* user) {
+    auto& session = *static_cast<HttpClient::Session*>(user);
+    std::span<const std::byte> chunk(reinterpret_cast<const std::byte*>(data), size * count);
+    return session.handler->on_body(chunk) ? chunk.size() : 0;
+}
+
+struct Options {
+    CURL* curl;
+    CURLcode failed = CURLE_OK;
+
+    template <class Value>
+    Options& set(CURLoption option, Value value) {
+        if (failed == CURLE_OK) failed = curl_easy_setopt(curl, option, value);
+        return *this;
+    }
+};
+
+CURLcode configure(HttpClient::Session& session, const HttpClientSettings& settings) {
+    curl_blob roots{const_cast<char*>(settings.ca_pem.data()), settings.ca_pem.size(),
+                    CURL_BLOB_COPY};
+    long limit_ms = static_cast<long>(settings.time_limit.count());
+    Options options{session.curl};
+    options.set(CURLOPT_NOSIGNAL, 1L)
+        .set(CURLOPT_ERRORBUFFER, session.error)
+        .set(CURLOPT_HTTPGET, 1L)
+        .set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1})
+        // HTTPS only, also after a redirect: a redirect never downgrades to plain HTTP.
+        .set(CURLOPT_PROTOCOLS_STR, "https")
+        .set(CURLOPT_REDIR_PROTOCOLS_STR, "https")
+        .set(CURLOPT_FOLLOWLOCATION, 1L)
+        .set(CURLOPT_MAXREDIRS, max_redirects)
+        .set(CURLOPT_USERAGENT, download_user_agent)
+        // The body is stored as it arrives; no content encoding is asked for or undone.
+        .set(CURLOPT_HTTP_CONTENT_DECODING, 0L)
+        .set(CURLOPT_TIMEOUT_MS, limit_ms)
+        // The connect phase gets no shorter limit of its own than the whole transfer.
+        .set(CURLOPT_CONNECTTIMEOUT_MS, limit_ms)
+        .set(CURLOPT_SSL_VERIFYPEER, 1L)
+        .set(CURLOPT_SSL_VERIFYHOST, 2L)
+        // Only the given roots: no CA file or directory of the system.
+        .set(CURLOPT_CAINFO_BLOB, &roots)
+        .set(CURLOPT_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAINFO_BLOB, &roots)
+        .set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY, settings.proxy.proxy.c_str())
+        .set(CURLOPT_NOPROXY, settings.proxy.no_proxy.c_str())
+        // A proxy's own "200 Connection established" must not pass for the server's head.
+        .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+        .set(CURLOPT_HEADERFUNCTION, on_header_line)
+        .set(CURLOPT_HEADERDATA, &session)
+        .set(CURLOPT_WRITEFUNCTION, on_body_bytes)
+        .set(CURLOPT_WRITEDATA, &session);
+    return options.failed;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(std::unique_ptr<Session> session) : m_session(std::move(session)) {}
+HttpClient::HttpClient(HttpClient&&) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
+HttpClient::~HttpClient() = default;
+
+Result<HttpClient> HttpClient::create(const HttpClientSettings& settings) {
+    if (CURLcode code = global_init(); code != CURLE_OK) return fail(describe(code, nullptr));
+    auto session = std::make_unique<Session>();
+    session->curl = curl_easy_init();
+    if (session->curl == nullptr) return fail(describe(CURLE_FAILED_INIT, nullptr));
+    if (CURLcode code = configure(*session, settings); code != CURLE_OK)
+        return fail(describe(code, session->error));
+    return HttpClient(std::move(session));
+}
+
+Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler) {
+    Session& session = *m_session;
+    session.handler = &handler;
+    session.in_head = false;
+    session.error[0] = '\0';
+    CURLcode code = curl_easy_setopt(session.curl, CURLOPT_URL, url.c_str());
+    if (code == CURLE_OK) code = curl_easy_perform(session.curl);
+    session.handler = nullptr;
+    if (code != CURLE_OK) return fail(describe(code, session.error));
+    return {};
+}
+
+}  // namespace quenlark::install
