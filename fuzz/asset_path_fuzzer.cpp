@@ -25,7 +25,11 @@ bool valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        std::size_t length = byte < 0x80         ? 1
+                             : (byte >> 5) == 6  ? 2
+                             : (byte >> 4) == 14 ? 3
+                             : (byte >> 3) == 30 ? 4
+                                                 : 0;
         if (length == 0 || i + length > text.size()) return false;
         std::uint32_t point = length == 1 ? byte : byte & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -34,7 +38,8 @@ bool valid_utf8(std::string_view text) {
             point = point << 6 | (next & 0x3F);
         }
         static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
         i += length;
     }
     return true;
@@ -62,17 +67,21 @@ const Asset* find(AssetTable table, std::string_view key) {
 
 void check_request(AssetTable table, std::string_view request) {
     std::string key = resolve_asset_key(table, request);
-    FUZZ_CHECK(key.empty() || find(table, key) != nullptr, "resolved to %s, which is not in the table", key.c_str());
+    FUZZ_CHECK(key.empty() || find(table, key) != nullptr,
+               "resolved to %s, which is not in the table", key.c_str());
 
     AssetResponse response = serve_asset(table, request);
     if (response.status == 200) {
         const Asset* asset = find(table, response.key);
-        FUZZ_CHECK(asset != nullptr && response.key == key, "served %s for key %s", response.key.c_str(), key.c_str());
+        FUZZ_CHECK(asset != nullptr && response.key == key, "served %s for key %s",
+                   response.key.c_str(), key.c_str());
         auto content = brotli_decompress(asset->brotli);
-        FUZZ_CHECK(content.ok() && *content == response.body, "body of %s differs from the table", key.c_str());
+        FUZZ_CHECK(content.ok() && *content == response.body, "body of %s differs from the table",
+                   key.c_str());
         FUZZ_CHECK(!response.mime_type.empty(), "no type for %s", key.c_str());
     } else {
-        FUZZ_CHECK(response.status == 404 && key.empty(), "status %d for key %s", response.status, key.c_str());
+        FUZZ_CHECK(response.status == 404 && key.empty(), "status %d for key %s", response.status,
+                   key.c_str());
         std::string body(response.body.begin(), response.body.end());
         FUZZ_CHECK(body.starts_with("asset not found: ") && response.mime_type == "text/plain",
                    "odd 404: %s", body.c_str());

@@ -47,10 +47,16 @@ Result<Json> echo(const Json& args, EventSink&) { return args; }
 CommandTable commands() {
     return {
         {"get_available_drives", {}, Mode::Sync, echo},
-        {"install_app", {{"driveLetter", ArgType::String}, {"language", ArgType::String}}, Mode::Async, echo},
+        {"install_app",
+         {{"driveLetter", ArgType::String}, {"language", ArgType::String}},
+         Mode::Async,
+         echo},
         {"create_shortcuts",
-         {{"installPath", ArgType::String}, {"createDesktop", ArgType::Boolean}, {"createStartMenu", ArgType::Boolean}},
-         Mode::Sync, echo},
+         {{"installPath", ArgType::String},
+          {"createDesktop", ArgType::Boolean},
+          {"createStartMenu", ArgType::Boolean}},
+         Mode::Sync,
+         echo},
         {"launch_app", {{"installPath", ArgType::String}}, Mode::Sync, echo},
     };
 }
@@ -73,7 +79,8 @@ bool is_argument_text(const Call& call, const std::string& text) {
     for (const Command& command : commands()) {
         if (command.name != call.name) continue;
         for (const ArgSpec& arg : command.args) {
-            std::string head = "invalid args `" + arg.key + "` for command `" + command.name + "`: ";
+            std::string head =
+                "invalid args `" + arg.key + "` for command `" + command.name + "`: ";
             if (!text.starts_with(head)) continue;
             std::string_view cause = std::string_view(text).substr(head.size());
             if (cause == "command " + command.name + " expected a value for key " + arg.key +
@@ -81,7 +88,8 @@ bool is_argument_text(const Call& call, const std::string& text) {
                 cause == "command " + command.name + " missing required key " + arg.key) {
                 return true;
             }
-            std::string expected = arg.type == ArgType::String ? ", expected a string" : ", expected a boolean";
+            std::string expected =
+                arg.type == ArgType::String ? ", expected a string" : ", expected a boolean";
             return cause.starts_with("invalid type: ") && cause.ends_with(expected);
         }
     }
@@ -89,8 +97,8 @@ bool is_argument_text(const Call& call, const std::string& text) {
 }
 
 bool is_operation_text(const std::string& text) {
-    static const std::string_view prefixes[] = {"expected a string member `", "expected a number member `",
-                                                "expected an integer member `"};
+    static const std::string_view prefixes[] = {
+        "expected a string member `", "expected a number member `", "expected an integer member `"};
     for (std::string_view prefix : prefixes) {
         if (text.starts_with(prefix) && text.ends_with("`")) return true;
     }
@@ -121,14 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)bridge.hub.take_delivery_script();
     FUZZ_CHECK(replies == 1, "answered %d times", replies);
     if (!answer->ok()) {
-        FUZZ_CHECK(is_bridge_text(call, answer->error()), "call %s answered with a foreign text: %s",
-                   call.name.c_str(), answer->error().c_str());
+        FUZZ_CHECK(is_bridge_text(call, answer->error()),
+                   "call %s answered with a foreign text: %s", call.name.c_str(),
+                   answer->error().c_str());
     }
 
     std::string encoded = encode_reply(*answer);
     Json read_back = Json::parse(encoded, nullptr, false);
-    FUZZ_CHECK(read_back.is_object() && read_back["ok"].is_boolean(), "reply does not read back: %s",
-               encoded.c_str());
+    FUZZ_CHECK(read_back.is_object() && read_back["ok"].is_boolean(),
+               "reply does not read back: %s", encoded.c_str());
     FUZZ_CHECK(read_back["ok"].get<bool>() == answer->ok(), "reply says the opposite");
     return 0;
 }

@@ -27,7 +27,8 @@ struct Outcome {
     std::string error;
 };
 
-Outcome decode_in_pieces(std::span<const std::byte> stream, std::size_t input_piece, std::size_t output_piece) {
+Outcome decode_in_pieces(std::span<const std::byte> stream, std::size_t input_piece,
+                         std::size_t output_piece) {
     auto decoder = zip::make_deflate64_decoder();
     Outcome outcome;
     std::vector<std::byte> output(output_piece);
@@ -44,8 +45,10 @@ Outcome decode_in_pieces(std::span<const std::byte> stream, std::size_t input_pi
             outcome.error = step.error();
             return outcome;
         }
-        FUZZ_CHECK(step->consumed <= held.size(), "took %zu of %zu bytes", step->consumed, held.size());
-        FUZZ_CHECK(step->produced <= output.size(), "wrote %zu into %zu bytes", step->produced, output.size());
+        FUZZ_CHECK(step->consumed <= held.size(), "took %zu of %zu bytes", step->consumed,
+                   held.size());
+        FUZZ_CHECK(step->produced <= output.size(), "wrote %zu into %zu bytes", step->produced,
+                   output.size());
         held.erase(held.begin(), held.begin() + step->consumed);
         outcome.bytes.insert(outcome.bytes.end(), output.begin(), output.begin() + step->produced);
         if (step->finished) {
@@ -56,7 +59,8 @@ Outcome decode_in_pieces(std::span<const std::byte> stream, std::size_t input_pi
         }
         // With every byte handed in and room to write, a call that neither takes, gives,
         // finishes nor fails would leave its caller waiting for ever.
-        FUZZ_CHECK(!last || step->consumed > 0 || step->produced > 0, "no progress at the end of input");
+        FUZZ_CHECK(!last || step->consumed > 0 || step->produced > 0,
+                   "no progress at the end of input");
     }
     return outcome;
 }
@@ -80,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool pieces_complete = pieces.bytes.size() < kOutputCap;
     if (whole_complete && pieces_complete) {
         FUZZ_CHECK(whole.finished == pieces.finished && whole.failed == pieces.failed,
-                   "outcomes differ: whole '%s', pieces '%s'", whole.error.c_str(), pieces.error.c_str());
+                   "outcomes differ: whole '%s', pieces '%s'", whole.error.c_str(),
+                   pieces.error.c_str());
         // A failing call hands back no bytes, so only finished streams compare in length.
         if (whole.finished) {
             FUZZ_CHECK(whole.bytes.size() == pieces.bytes.size(), "lengths %zu and %zu differ",

@@ -40,9 +40,11 @@ struct Sandbox {
 const Sandbox& sandbox() {
     static const Sandbox box = [] {
         // Memory-backed when the machine offers it; never the real home.
-        std::string base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+        std::string base =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
         std::string pattern = base + "/zip-fuzz-XXXXXX";
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make the sandbox under %s", base.c_str());
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr, "cannot make the sandbox under %s",
+                   base.c_str());
         Sandbox made{pattern, fs::path(pattern) / "in" / "archive.zip", fs::path(pattern) / "out",
                      fs::path(pattern) / "out" / "target"};
         fs::create_directories(made.archive.parent_path());
@@ -51,7 +53,10 @@ const Sandbox& sandbox() {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{kArchiveCap * 2, kArchiveCap * 2};
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::atexit([] { std::error_code ignored; fs::remove_all(sandbox().root, ignored); });
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(sandbox().root, ignored);
+        });
         return made;
     }();
     return box;
@@ -110,7 +115,7 @@ bool check_reader(const fs::path& path, std::uint64_t& largest) {
 bool has_known_prefix(const std::string& message) {
     static const std::string_view prefixes[] = {
         "Failed to open zip: ", "Failed to read zip: ", "Zip entry error: ", "Mkdir error: ",
-        "File create error: ", "Extract error: ", "Read dir error: "};
+        "File create error: ",  "Extract error: ",      "Read dir error: "};
     for (std::string_view prefix : prefixes) {
         if (message.starts_with(prefix) && message.size() > prefix.size()) return true;
     }
@@ -119,26 +124,32 @@ bool has_known_prefix(const std::string& message) {
 
 std::vector<std::string> names_in(const fs::path& directory) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename());
     return names;
 }
 
 void check_extraction(const Sandbox& box, std::uint64_t declared_largest) {
     auto extracted = install::extract_archive(box.archive, box.target);
     if (!extracted) {
-        FUZZ_CHECK(has_known_prefix(extracted.error()), "unexpected failure text: %s", extracted.error().c_str());
+        FUZZ_CHECK(has_known_prefix(extracted.error()), "unexpected failure text: %s",
+                   extracted.error().c_str());
     } else {
         FUZZ_CHECK(!fs::exists(box.archive), "the archive was kept after a complete extraction");
         auto relative = extracted->lexically_relative(box.target);
-        FUZZ_CHECK(!relative.empty() && *relative.begin() != "..", "executable outside: %s", extracted->c_str());
+        FUZZ_CHECK(!relative.empty() && *relative.begin() != "..", "executable outside: %s",
+                   extracted->c_str());
     }
-    FUZZ_CHECK(names_in(box.out) == std::vector<std::string>{"target"}, "something was written beside the target");
+    FUZZ_CHECK(names_in(box.out) == std::vector<std::string>{"target"},
+               "something was written beside the target");
     auto in_dir = names_in(box.archive.parent_path());
     FUZZ_CHECK(in_dir.empty() || in_dir == std::vector<std::string>{"archive.zip"},
                "something was written beside the archive");
-    for (auto it = fs::recursive_directory_iterator(box.target); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(box.target);
+         it != fs::recursive_directory_iterator(); ++it) {
         auto status = it->symlink_status();
-        FUZZ_CHECK(fs::is_directory(status) || fs::is_regular_file(status), "odd file %s", it->path().c_str());
+        FUZZ_CHECK(fs::is_directory(status) || fs::is_regular_file(status), "odd file %s",
+                   it->path().c_str());
         if (fs::is_regular_file(status)) {
             FUZZ_CHECK(it->file_size() <= declared_largest, "%s is larger than any entry declares",
                        it->path().c_str());

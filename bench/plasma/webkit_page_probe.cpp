@@ -18,7 +18,8 @@ struct Probe {
 void on_result(GObject* source, GAsyncResult* result, gpointer data) {
     auto* probe = static_cast<Probe*>(data);
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            result, &error);
     if (value == nullptr) {
         std::fprintf(stderr, "page function failed: %s\n", error ? error->message : "no value");
         g_clear_error(&error);
@@ -36,8 +37,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     auto* probe = static_cast<Probe*>(data);
     if (event != WEBKIT_LOAD_FINISHED || probe->started) return;
     probe->started = true;
-    webkit_web_view_call_async_javascript_function(view, probe->body, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   on_result, probe);
+    webkit_web_view_call_async_javascript_function(view, probe->body, -1, nullptr, nullptr, nullptr,
+                                                   nullptr, on_result, probe);
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {

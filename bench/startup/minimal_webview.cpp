@@ -12,18 +12,22 @@
 
 namespace {
 
-constexpr const char* kEmptyPage = "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title></head><body></body></html>";
+constexpr const char* kEmptyPage =
+    "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title></head><body></body></html>";
 
 void on_request(WebKitURISchemeRequest* request, gpointer) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(kEmptyPage, static_cast<gssize>(std::strlen(kEmptyPage)), nullptr);
-    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kEmptyPage)), "text/html");
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        kEmptyPage, static_cast<gssize>(std::strlen(kEmptyPage)), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(std::strlen(kEmptyPage)),
+                                     "text/html");
     g_object_unref(stream);
 }
 
 void on_dom_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::fprintf(stderr, "bench dom-content-loaded %lld\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    std::fprintf(
+        stderr, "bench dom-content-loaded %lld\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
     std::fflush(stderr);
 }
 
@@ -32,8 +36,10 @@ WebKitUserContentManager* make_content_manager() {
     webkit_user_content_manager_register_script_message_handler(content, "bench");
     g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_dom_ready), nullptr);
     WebKitUserScript* script = webkit_user_script_new(
-        "document.addEventListener('DOMContentLoaded', () => window.webkit.messageHandlers.bench.postMessage('ready'));",
-        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        "document.addEventListener('DOMContentLoaded', () => "
+        "window.webkit.messageHandlers.bench.postMessage('ready'));",
+        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+        nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     return content;
@@ -46,8 +52,8 @@ int main() {
     WebKitWebContext* web_context = webkit_web_context_new_ephemeral();
     webkit_web_context_register_uri_scheme(web_context, "bench", on_request, nullptr, nullptr);
     WebKitUserContentManager* content = make_content_manager();
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
+                                              "user-content-manager", content, nullptr));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1100, 800);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

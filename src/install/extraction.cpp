@@ -7,8 +7,8 @@
 #include "commands/find_main_executable.h"
 #include "install/zip/enclosed_name.h"
 #include "install/zip/zip_archive.h"
-#include "platform/file_io.h"
 #include "platform/executable_file.h"
+#include "platform/file_io.h"
 
 namespace quenlark::install {
 
@@ -83,7 +83,8 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
 Result<fs::path> locate_executable(const fs::path& install_dir) {
     auto found = commands::search_main_executable(install_dir);
     if (!found) return with_prefix("Read dir error: ", found.error());
-    if (!*found) return fail(std::string(commands::kMainExecutableName) + " not found after extraction");
+    if (!*found)
+        return fail(std::string(commands::kMainExecutableName) + " not found after extraction");
     return **found;
 }
 

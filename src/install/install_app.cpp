@@ -13,8 +13,9 @@ namespace {
 // The argument names the directory tree that is deleted below, so it must be exactly a
 // drive of the drive table: one letter and a colon.
 Result<fs::path> install_dir_for(std::string_view letter, InstallServices& services) {
-    bool shaped = letter.size() == 2 && letter[1] == ':' &&
-                  ((letter[0] >= 'A' && letter[0] <= 'Z') || (letter[0] >= 'a' && letter[0] <= 'z'));
+    bool shaped =
+        letter.size() == 2 && letter[1] == ':' &&
+        ((letter[0] >= 'A' && letter[0] <= 'Z') || (letter[0] >= 'a' && letter[0] <= 'z'));
     std::optional<fs::path> root = shaped ? services.drive_root(letter) : std::nullopt;
     if (!root) {
         return fail("Failed to create directory: \"" + platform::to_valid_utf8(letter) +

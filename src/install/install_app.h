@@ -31,8 +31,9 @@ public:
     virtual void stop_running_copy() = 0;
     // Bytes available to the user on the file system of `path`; none when the query fails.
     virtual std::optional<std::uint64_t> free_space(const std::filesystem::path& path) = 0;
-    virtual DownloadOutcome download(const std::string& language, const std::filesystem::path& archive,
-                                      const ProgressFn& progress) = 0;
+    virtual DownloadOutcome download(const std::string& language,
+                                     const std::filesystem::path& archive,
+                                     const ProgressFn& progress) = 0;
     // Unpacks the archive into the directory, deletes the archive and gives the path of the
     // executable; the error is the whole message.
     virtual Result<std::filesystem::path> extract(const std::filesystem::path& archive,

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "platform/file_io.h"
 #include "platform/utf8.h"

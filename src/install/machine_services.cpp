@@ -14,7 +14,9 @@ std::optional<std::filesystem::path> MachineServices::drive_root(std::string_vie
     return m_drives.root(letter);
 }
 
-void MachineServices::stop_running_copy() { platform::stop_processes_named(commands::kMainExecutableName); }
+void MachineServices::stop_running_copy() {
+    platform::stop_processes_named(commands::kMainExecutableName);
+}
 
 std::optional<std::uint64_t> MachineServices::free_space(const std::filesystem::path& path) {
     auto free = platform::free_bytes(path);

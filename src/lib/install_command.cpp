@@ -44,10 +44,11 @@ shell::Command install_command(InstallServicesFactory make_services) {
         if (!result) return fail(result);
         return shell::Json(*result);
     };
-    return shell::Command{"install_app",
-                          {{"driveLetter", shell::ArgType::String}, {"language", shell::ArgType::String}},
-                          shell::Mode::Async,
-                          std::move(handler)};
+    return shell::Command{
+        "install_app",
+        {{"driveLetter", shell::ArgType::String}, {"language", shell::ArgType::String}},
+        shell::Mode::Async,
+        std::move(handler)};
 }
 
 }  // namespace quenlark

@@ -10,6 +10,7 @@
 namespace quenlark::platform {
 
 // Fails when the thread cannot be created; otherwise gives the job's own result.
-Result<void> run_on_thread_with_stack(std::size_t stack_bytes, const std::function<Result<void>()>& job);
+Result<void> run_on_thread_with_stack(std::size_t stack_bytes,
+                                      const std::function<Result<void>()>& job);
 
 }  // namespace quenlark::platform

@@ -10,9 +10,12 @@ bool has_type(const Json& value, ArgType type) {
     return type == ArgType::String ? value.is_string() : value.is_boolean();
 }
 
-const char* expected_text(ArgType type) { return type == ArgType::String ? "a string" : "a boolean"; }
+const char* expected_text(ArgType type) {
+    return type == ArgType::String ? "a string" : "a boolean";
+}
 
-std::string key_problem(const Command& command, const ArgSpec& arg, const Json& args, bool bytes_payload) {
+std::string key_problem(const Command& command, const ArgSpec& arg, const Json& args,
+                        bool bytes_payload) {
     if (bytes_payload) {
         return "command " + command.name + " expected a value for key " + arg.key +
                " but the IPC call used a bytes payload";
@@ -22,7 +25,8 @@ std::string key_problem(const Command& command, const ArgSpec& arg, const Json& 
         return "command " + command.name + " missing required key " + arg.key;
     }
     if (!has_type(*found, arg.type)) {
-        return std::string("invalid type: ") + describe_json_value(*found) + ", expected " + expected_text(arg.type);
+        return std::string("invalid type: ") + describe_json_value(*found) + ", expected " +
+               expected_text(arg.type);
     }
     return {};
 }
@@ -33,7 +37,8 @@ Result<void> check_arguments(const Command& command, const Json& args, bool byte
     for (const ArgSpec& arg : command.args) {
         std::string problem = key_problem(command, arg, args, bytes_payload);
         if (!problem.empty()) {
-            return fail("invalid args `" + arg.key + "` for command `" + command.name + "`: " + problem);
+            return fail("invalid args `" + arg.key + "` for command `" + command.name +
+                        "`: " + problem);
         }
     }
     return {};

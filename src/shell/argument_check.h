@@ -2,8 +2,6 @@
 // Checks a call's arguments against a command's declared keys, one key at a time in
 // declaration order; the first key that fails gives the rejection text.
 
-#include "shell/command.h"
-
 #include "platform/result.h"
 #include "shell/command.h"
 

@@ -11,7 +11,8 @@ namespace quenlark::shell {
 namespace {
 
 const Asset* find_asset(AssetTable table, std::string_view key) {
-    auto found = std::find_if(table.begin(), table.end(), [&](const Asset& asset) { return asset.key == key; });
+    auto found = std::find_if(table.begin(), table.end(),
+                              [&](const Asset& asset) { return asset.key == key; });
     return found == table.end() ? nullptr : &*found;
 }
 
@@ -32,7 +33,8 @@ AssetResponse text_response(int status, std::string text) {
 
 std::string resolve_asset_key(AssetTable table, std::string_view request_path) {
     std::string path = asset_path(request_path);
-    for (std::string key : {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
+    for (std::string key : {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
+                            std::string("/index.html")}) {
         if (find_asset(table, key) != nullptr) return key;
     }
     return {};

@@ -14,9 +14,12 @@ bool nesting_within(std::string_view text, int limit) {
     bool escaped = false;
     for (char c : text) {
         if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '[' || c == '{') {
@@ -43,13 +46,14 @@ Call parse_call(std::string_view message) {
     call.key = text_member(object, "key");
     call.name = text_member(object, "name");
     if (auto args = object.find("args"); args != object.end()) call.args = *args;
-    if (auto bytes = object.find("bytes"); bytes != object.end()) call.bytes_payload = bytes->is_boolean() && bytes->get<bool>();
+    if (auto bytes = object.find("bytes"); bytes != object.end())
+        call.bytes_payload = bytes->is_boolean() && bytes->get<bool>();
     return call;
 }
 
 std::string encode_reply(const Result<Json>& result) {
     Json reply = result.ok() ? Json{{"ok", true}, {"value", result.value()}}
-                                       : Json{{"ok", false}, {"error", result.error()}};
+                             : Json{{"ok", false}, {"error", result.error()}};
     // Invalid UTF-8 in a command's text must not turn a reply into an exception.
     return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -18,8 +18,8 @@ Result<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t
     for (;;) {
         std::size_t available_out = out.size() - written;
         std::uint8_t* next_out = out.data() + written;
-        auto state = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
-                                                   &next_out, nullptr);
+        auto state = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                   &available_out, &next_out, nullptr);
         written = out.size() - available_out;
         if (state == BROTLI_DECODER_RESULT_SUCCESS) {
             if (available_in != 0) return fail("Brotli stream followed by extra bytes");
@@ -30,7 +30,8 @@ Result<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t
             out.resize(out.size() * 2);
             continue;
         }
-        if (state == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) return fail("Brotli stream is truncated");
+        if (state == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT)
+            return fail("Brotli stream is truncated");
         return fail(std::string("Brotli stream is corrupt: ") +
                     BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get())));
     }

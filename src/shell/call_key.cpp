@@ -20,7 +20,9 @@ Result<CallKey> CallKey::generate() {
     return CallKey(std::move(text));
 }
 
-bool CallKey::matches(std::string_view candidate) const { return equal_in_constant_time(m_text, candidate); }
+bool CallKey::matches(std::string_view candidate) const {
+    return equal_in_constant_time(m_text, candidate);
+}
 
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
     // The length is not secret; the content is compared without an early exit.

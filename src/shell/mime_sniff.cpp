@@ -1,6 +1,6 @@
-#include "shell/mime_type.h"
-
 #include <cstring>
+
+#include "shell/mime_type.h"
 
 namespace quenlark::shell {
 
@@ -45,7 +45,10 @@ const Signature signatures[] = {
     {0, "PK\x05\x06"sv, "application/zip"},
     {0, "\x1f\x8b"sv, "application/gzip"},
     {0, "BZh"sv, "application/x-bzip2"},
-    {0, "\xfd" "7zXZ\x00"sv, "application/x-xz"},
+    {0,
+     "\xfd"
+     "7zXZ\x00"sv,
+     "application/x-xz"},
     {0, "7z\xbc\xaf\x27\x1c"sv, "application/x-7z-compressed"},
     {0, "\x28\xb5\x2f\xfd"sv, "application/zstd"},
     {0, "Rar!\x1a\x07"sv, "application/vnd.rar"},
@@ -53,8 +56,14 @@ const Signature signatures[] = {
     {0, "wOF2"sv, "font/woff2"},
     {0, "\x00\x01\x00\x00\x00"sv, "font/ttf"},
     {0, "OTTO"sv, "font/otf"},
-    {0, "\x00" "asm"sv, "application/wasm"},
-    {0, "\x7f" "ELF"sv, "application/x-executable"},
+    {0,
+     "\x00"
+     "asm"sv,
+     "application/wasm"},
+    {0,
+     "\x7f"
+     "ELF"sv,
+     "application/x-executable"},
     {0, "SQLite format 3\x00"sv, "application/vnd.sqlite3"},
     // A byte-order mark says only "text"; the caller prefers the extension then.
     {0, "\xef\xbb\xbf"sv, "text/plain"},
@@ -70,7 +79,8 @@ bool has_at(std::span<const std::uint8_t> content, std::size_t offset, std::stri
 std::string_view sniff_mime_type(std::span<const std::uint8_t> content) {
     for (const Signature& signature : signatures) {
         if (!has_at(content, signature.offset, signature.magic)) continue;
-        if (!signature.also.empty() && !has_at(content, signature.also_offset, signature.also)) continue;
+        if (!signature.also.empty() && !has_at(content, signature.also_offset, signature.also))
+            continue;
         return signature.mime_type;
     }
     return {};

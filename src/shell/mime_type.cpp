@@ -12,14 +12,22 @@ struct Extension {
 };
 
 constexpr Extension kExtensions[] = {
-    {"html", "text/html"},          {"js", "text/javascript"},
-    {"mjs", "text/javascript"},     {"css", "text/css"},
-    {"less", "text/css"},           {"sass", "text/css"},
-    {"styl", "text/css"},           {"csv", "text/csv"},
-    {"ico", "image/vnd.microsoft.icon"}, {"json", "application/json"},
-    {"jsonld", "application/ld+json"},   {"mp4", "video/mp4"},
-    {"rtf", "application/rtf"},     {"svg", "image/svg+xml"},
-    {"txt", "text/plain"},          {"bin", "application/octet-stream"},
+    {"html", "text/html"},
+    {"js", "text/javascript"},
+    {"mjs", "text/javascript"},
+    {"css", "text/css"},
+    {"less", "text/css"},
+    {"sass", "text/css"},
+    {"styl", "text/css"},
+    {"csv", "text/csv"},
+    {"ico", "image/vnd.microsoft.icon"},
+    {"json", "application/json"},
+    {"jsonld", "application/ld+json"},
+    {"mp4", "video/mp4"},
+    {"rtf", "application/rtf"},
+    {"svg", "image/svg+xml"},
+    {"txt", "text/plain"},
+    {"bin", "application/octet-stream"},
 };
 
 bool ends_with(std::string_view text, std::string_view suffix) {

@@ -43,16 +43,18 @@ ShellOperation on_paths(bool absolute) {
 }  // namespace
 
 void add_path_operations(ShellOperations& operations) {
-    operations["path|basename"] = on_path([](const fs::path& p) -> Json { return p.filename().string(); });
-    operations["path|dirname"] = on_path([](const fs::path& p) -> Json { return p.parent_path().string(); });
+    operations["path|basename"] =
+        on_path([](const fs::path& p) -> Json { return p.filename().string(); });
+    operations["path|dirname"] =
+        on_path([](const fs::path& p) -> Json { return p.parent_path().string(); });
     operations["path|extname"] = on_path([](const fs::path& p) -> Json {
         std::string extension = p.extension().string();
         return extension.empty() ? extension : extension.substr(1);
     });
-    operations["path|is_absolute"] = on_path([](const fs::path& p) -> Json { return p.is_absolute(); });
-    operations["path|normalize"] = on_path([](const fs::path& p) -> Json {
-        return p.lexically_normal().string();
-    });
+    operations["path|is_absolute"] =
+        on_path([](const fs::path& p) -> Json { return p.is_absolute(); });
+    operations["path|normalize"] =
+        on_path([](const fs::path& p) -> Json { return p.lexically_normal().string(); });
     operations["path|join"] = on_paths(false);
     operations["path|resolve"] = on_paths(true);
 }

@@ -11,6 +11,8 @@ bool is_private_origin_uri(std::string_view uri) {
     return uri.substr(0, prefix.size()) == prefix || uri == kPrivateOrigin;
 }
 
-std::string private_uri(std::string_view page) { return std::string(kPrivateOrigin) + "/" + std::string(page); }
+std::string private_uri(std::string_view page) {
+    return std::string(kPrivateOrigin) + "/" + std::string(page);
+}
 
 }  // namespace quenlark::shell

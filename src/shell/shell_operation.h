@@ -6,9 +6,8 @@
 #include <map>
 #include <string>
 
-#include "shell/command.h"
-
 #include "platform/result.h"
+#include "shell/command.h"
 
 namespace quenlark::shell {
 

@@ -4,12 +4,12 @@
 
 #include "install/download/download.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "download_server/connect_proxy.h"
 #include "install/download/download_proxy.h"
@@ -27,9 +27,9 @@ namespace ds = download_server;
 using namespace std::chrono;
 using testing_support::read_file;
 using testing_support::ScopedEnvironment;
+using testing_support::ScratchDir;
 using testing_support::sign_archive;
 using testing_support::signing_key;
-using testing_support::ScratchDir;
 using testing_support::TinyDisk;
 using Outcome = DownloadOutcome::Outcome;
 
@@ -62,11 +62,11 @@ std::vector<std::string> asked(const ds::DownloadServer& server) {
 // Deviations from the plain setting: where the primary host is, where the archive goes.
 enum class Twist {
     None,
-    UntrustedPrimary,   // the primary is a server whose CA the client does not know
-    PlainHttpTarget,    // "{plain_port}" in a redirect names a plain-HTTP server
-    MissingDirectory,   // the archive's directory does not exist
-    DirectoryInPlace,   // a directory (with a file) sits where the archive goes
-    TinyDisk,           // writes fail after 16 KiB
+    UntrustedPrimary,  // the primary is a server whose CA the client does not know
+    PlainHttpTarget,   // "{plain_port}" in a redirect names a plain-HTTP server
+    MissingDirectory,  // the archive's directory does not exist
+    DirectoryInPlace,  // a directory (with a file) sits where the archive goes
+    TinyDisk,          // writes fail after 16 KiB
 };
 
 // What a host serves beside its archive.
@@ -93,7 +93,7 @@ struct Case {
     std::string message;  // exact, or the start when `cause_follows`
     bool cause_follows;
     std::vector<int> events;
-    std::vector<std::string> left;  // in the install directory afterwards
+    std::vector<std::string> left;   // in the install directory afterwards
     std::uint64_t archive_size = 0;  // the pattern body expected in a complete archive
     Twist twist = Twist::None;
     milliseconds time_limit = seconds(20);
@@ -112,7 +112,9 @@ constexpr Outcome soft = Outcome::SoftFailure;
 constexpr Outcome hard = Outcome::HardFailure;
 constexpr auto chunked = ds::Framing::Chunked;
 
-ds::Route serve(const char* host, std::uint64_t size) { return {.host = host, .body = pattern(size)}; }
+ds::Route serve(const char* host, std::uint64_t size) {
+    return {.host = host, .body = pattern(size)};
+}
 
 std::vector<Case> cases() {
     std::vector<std::string> redirect_loop = {PS, P};
@@ -120,118 +122,331 @@ std::vector<Case> cases() {
     redirect_loop.insert(redirect_loop.end(), {MS, M});
     using enum Signature;
     return {
-        {"ContentLengthInThreeChunks", "en",
-         {{.host = primary, .body = pattern(1000), .chunks = {300, 300, 400}, .chunk_delay_ms = 20}},
-         {PS, P}, complete, "", false, {30, 60, 100, 100}, archive_left, 1000},
-        {"ChunkedWithoutContentLength", "en",
-         {{.host = primary, .body = pattern(1000), .framing = chunked, .chunks = {300, 300, 400},
+        {"ContentLengthInThreeChunks",
+         "en",
+         {{.host = primary,
+           .body = pattern(1000),
+           .chunks = {300, 300, 400},
            .chunk_delay_ms = 20}},
-         {PS, P}, complete, "", false, {100}, archive_left, 1000},
-        {"EndsAtCloseWithoutContentLength", "en",
+         {PS, P},
+         complete,
+         "",
+         false,
+         {30, 60, 100, 100},
+         archive_left,
+         1000},
+        {"ChunkedWithoutContentLength",
+         "en",
+         {{.host = primary,
+           .body = pattern(1000),
+           .framing = chunked,
+           .chunks = {300, 300, 400},
+           .chunk_delay_ms = 20}},
+         {PS, P},
+         complete,
+         "",
+         false,
+         {100},
+         archive_left,
+         1000},
+        {"EndsAtCloseWithoutContentLength",
+         "en",
          {{.host = primary, .body = pattern(1000), .framing = ds::Framing::Close, .chunks = {300}}},
-         {PS, P}, complete, "", false, {100}, archive_left, 1000},
-        {"EmptyBody", "en", {serve(primary, 0)}, {PS, P}, complete, "", false, {100}, archive_left, 0},
-        {"ChineseAsksTheMirrorFirst", "zh", {serve(primary, 1000), serve(mirror, 1000)},
-         {MS, M}, complete, "", false, {100, 100}, archive_left, 1000},
-        {"Primary404ThenMirror", "en",
+         {PS, P},
+         complete,
+         "",
+         false,
+         {100},
+         archive_left,
+         1000},
+        {"EmptyBody",
+         "en",
+         {serve(primary, 0)},
+         {PS, P},
+         complete,
+         "",
+         false,
+         {100},
+         archive_left,
+         0},
+        {"ChineseAsksTheMirrorFirst",
+         "zh",
+         {serve(primary, 1000), serve(mirror, 1000)},
+         {MS, M},
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000},
+        {"Primary404ThenMirror",
+         "en",
          {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)},
-         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000},
-        {"BothFail", "zh",
+         {PS, P, MS, M},
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000},
+        {"BothFail",
+         "zh",
          {{.host = primary, .status = 404}, {.host = mirror, .status = 500}},
-         {MS, M, PS, P}, soft, "Download failed from all sources", false, {}, {}},
-        {"RedirectToTheOtherHost", "en",
+         {MS, M, PS, P},
+         soft,
+         "Download failed from all sources",
+         false,
+         {},
+         {}},
+        {"RedirectToTheOtherHost",
+         "en",
          {{.host = primary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
           {.host = mirror, .path = "/moved.zip", .body = pattern(1000), .framing = chunked}},
-         {PS, P, "localhost /moved.zip"}, complete, "", false, {100}, archive_left, 1000},
-        {"TooManyRedirects", "en",
+         {PS, P, "localhost /moved.zip"},
+         complete,
+         "",
+         false,
+         {100},
+         archive_left,
+         1000},
+        {"TooManyRedirects",
+         "en",
          {{.host = primary, .status = 302, .redirect = "https://127.0.0.1:{port}/loop"},
-          {.host = primary, .path = "/loop", .status = 302,
+          {.host = primary,
+           .path = "/loop",
+           .status = 302,
            .redirect = "https://127.0.0.1:{port}/loop"},
           serve(mirror, 1000)},
-         redirect_loop, complete, "", false, {100, 100}, archive_left, 1000},
-        {"RedirectToPlainHttpRefused", "en",
-         {{.host = primary, .status = 302,
+         redirect_loop,
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000},
+        {"RedirectToPlainHttpRefused",
+         "en",
+         {{.host = primary,
+           .status = 302,
            .redirect = "http://127.0.0.1:{plain_port}/quenlark-desktop.zip"},
           serve(mirror, 1000)},
-         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::PlainHttpTarget},
-        {"BreakRightAfterTheHead", "en",
+         {PS, P, MS, M},
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000,
+         Twist::PlainHttpTarget},
+        {"BreakRightAfterTheHead",
+         "en",
          {{.host = primary, .body = pattern(1000), .break_after = 0}, serve(mirror, 1000)},
-         {PS, P}, soft, "Download stream error: ", true, {}, {}},
-        {"BreakInsideTheBody", "en",
+         {PS, P},
+         soft,
+         "Download stream error: ",
+         true,
+         {},
+         {}},
+        {"BreakInsideTheBody",
+         "en",
          {{.host = primary, .body = pattern(1000), .chunks = {300}, .break_after = 300},
           serve(mirror, 1000)},
-         {PS, P}, soft, "Download stream error: ", true, {30}, {}},
-        {"UntrustedCertificateMovesOn", "en", {serve(mirror, 1000)},
-         {MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::UntrustedPrimary},
-        {"TimeLimitBeforeTheHeadMovesOn", "en",
+         {PS, P},
+         soft,
+         "Download stream error: ",
+         true,
+         {30},
+         {}},
+        {"UntrustedCertificateMovesOn",
+         "en",
+         {serve(mirror, 1000)},
+         {MS, M},
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000,
+         Twist::UntrustedPrimary},
+        {"TimeLimitBeforeTheHeadMovesOn",
+         "en",
          {{.host = primary, .body = pattern(1000), .stall_before_head_ms = 5000},
           serve(mirror, 1000)},
-         {PS, P, MS, M}, complete, "", false, {100, 100}, archive_left, 1000, Twist::None, seconds(1)},
-        {"TimeLimitInsideTheBody", "en",
+         {PS, P, MS, M},
+         complete,
+         "",
+         false,
+         {100, 100},
+         archive_left,
+         1000,
+         Twist::None,
+         seconds(1)},
+        {"TimeLimitInsideTheBody",
+         "en",
          {{.host = primary, .body = pattern(1000), .chunks = {300}, .stall_after = 300},
           serve(mirror, 1000)},
-         {PS, P}, soft, "Download stream error: Timeout was reached", true, {30}, {}, 0, Twist::None,
+         {PS, P},
+         soft,
+         "Download stream error: Timeout was reached",
+         true,
+         {30},
+         {},
+         0,
+         Twist::None,
          seconds(1)},
-        {"ArchiveDirectoryMissing", "en", {serve(primary, 1000), serve(mirror, 1000)},
-         {PS, P}, hard, "Failed to create temp file: No such file or directory", false, {}, {}, 0,
+        {"ArchiveDirectoryMissing",
+         "en",
+         {serve(primary, 1000), serve(mirror, 1000)},
+         {PS, P},
+         hard,
+         "Failed to create temp file: No such file or directory",
+         false,
+         {},
+         {},
+         0,
          Twist::MissingDirectory},
-        {"DirectoryInTheArchivesPlace", "en", {serve(primary, 1000), serve(mirror, 1000)},
-         {PS, P}, hard, "Failed to create temp file: Is a directory", false, {},
-         {"quenlark_download.zip", "quenlark_download.zip/keep"}, 0, Twist::DirectoryInPlace},
-        {"WriteFailure", "en",
+        {"DirectoryInTheArchivesPlace",
+         "en",
+         {serve(primary, 1000), serve(mirror, 1000)},
+         {PS, P},
+         hard,
+         "Failed to create temp file: Is a directory",
+         false,
+         {},
+         {"quenlark_download.zip", "quenlark_download.zip/keep"},
+         0,
+         Twist::DirectoryInPlace},
+        {"WriteFailure",
+         "en",
          {{.host = primary, .body = pattern(64 * 1024), .chunks = {4096}}, serve(mirror, 1000)},
-         {PS, P}, soft, "Write error: disk may be full", false, {6, 12, 18, 25}, {}, 0,
+         {PS, P},
+         soft,
+         "Write error: disk may be full",
+         false,
+         {6, 12, 18, 25},
+         {},
+         0,
          Twist::TinyDisk},
         // Signatures: each row names what the hosts serve beside the archive.
-        {.name = "SignedByTheBackupKey", .language = "en", .routes = {serve(primary, 1000)},
-         .asked = {PS, P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
-         .archive_size = 1000, .primary_signature = ByBackupKey},
-        {.name = "SignatureWithCrLfLineEnds", .language = "en", .routes = {serve(primary, 1000)},
-         .asked = {PS, P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
-         .archive_size = 1000, .primary_signature = WithCrlf},
-        {.name = "SignatureMissingOnThePrimary", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "SignedByTheBackupKey",
+         .language = "en",
+         .routes = {serve(primary, 1000)},
+         .asked = {PS, P},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .primary_signature = ByBackupKey},
+        {.name = "SignatureWithCrLfLineEnds",
+         .language = "en",
+         .routes = {serve(primary, 1000)},
+         .asked = {PS, P},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .primary_signature = WithCrlf},
+        {.name = "SignatureMissingOnThePrimary",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = Missing},
-        {.name = "TamperedOnThePrimary", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, P, MS, M},
-         .outcome = complete, .events = {100, 100, 100}, .left = archive_left,
-         .archive_size = 1000, .primary_signature = OfOtherBytes},
-        {.name = "TamperedOnBoth", .language = "zh",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {MS, M, PS, P},
-         .outcome = soft, .message = "Archive signature check failed", .events = {100, 100},
-         .archive_size = 1000, .primary_signature = OfOtherBytes, .mirror_signature = OfOtherBytes},
-        {.name = "TamperedOnThePrimaryAndTheMirrorDown", .language = "en",
-         .routes = {serve(primary, 1000), {.host = mirror, .status = 503}}, .asked = {PS, P, MS, M},
-         .outcome = soft, .message = "Archive signature check failed", .events = {100},
-         .archive_size = 1000, .primary_signature = OfOtherBytes},
-        {.name = "SignedByAnUnknownKey", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "TamperedOnThePrimary",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, P, MS, M},
+         .outcome = complete,
+         .events = {100, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .primary_signature = OfOtherBytes},
+        {.name = "TamperedOnBoth",
+         .language = "zh",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {MS, M, PS, P},
+         .outcome = soft,
+         .message = "Archive signature check failed",
+         .events = {100, 100},
+         .archive_size = 1000,
+         .primary_signature = OfOtherBytes,
+         .mirror_signature = OfOtherBytes},
+        {.name = "TamperedOnThePrimaryAndTheMirrorDown",
+         .language = "en",
+         .routes = {serve(primary, 1000), {.host = mirror, .status = 503}},
+         .asked = {PS, P, MS, M},
+         .outcome = soft,
+         .message = "Archive signature check failed",
+         .events = {100},
+         .archive_size = 1000,
+         .primary_signature = OfOtherBytes},
+        {.name = "SignedByAnUnknownKey",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = ByUnknownKey},
-        {.name = "TrustedCommentEdited", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "TrustedCommentEdited",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = CommentEdited},
-        {.name = "SignatureOfAnotherFile", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "SignatureOfAnotherFile",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = OtherFileName},
-        {.name = "LegacySignatureRefused", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "LegacySignatureRefused",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = Legacy},
-        {.name = "TruncatedSignature", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS, M},
-         .outcome = complete, .events = {100, 100}, .left = archive_left, .archive_size = 1000,
+        {.name = "TruncatedSignature",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS, M},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
          .primary_signature = Truncated},
-        {.name = "NoSoundSignatureAnywhere", .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)}, .asked = {PS, MS},
-         .outcome = soft, .message = "Download failed from all sources", .archive_size = 1000,
-         .primary_signature = Junk, .mirror_signature = ByUnknownKey},
-        {.name = "UncheckedWhenBuiltWithoutKeys", .language = "en", .routes = {serve(primary, 1000)},
-         .asked = {P}, .outcome = complete, .events = {100, 100}, .left = archive_left,
-         .archive_size = 1000, .primary_signature = Missing, .mirror_signature = Missing,
+        {.name = "NoSoundSignatureAnywhere",
+         .language = "en",
+         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .asked = {PS, MS},
+         .outcome = soft,
+         .message = "Download failed from all sources",
+         .archive_size = 1000,
+         .primary_signature = Junk,
+         .mirror_signature = ByUnknownKey},
+        {.name = "UncheckedWhenBuiltWithoutKeys",
+         .language = "en",
+         .routes = {serve(primary, 1000)},
+         .asked = {P},
+         .outcome = complete,
+         .events = {100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .primary_signature = Missing,
+         .mirror_signature = Missing,
          .unchecked = true},
     };
 }
@@ -251,26 +466,40 @@ std::optional<ds::Route> signature_route(const char* host, Signature kind, std::
     const fs::path signature = directory / (std::string(host) + ".zip.minisig");
     std::ofstream(archive, std::ios::binary)
         << (kind == OfOtherBytes ? std::string("not the archive served") : ds::pattern_body(size));
-    ds::Route route{.host = host, .path = signature_path,
+    ds::Route route{.host = host,
+                    .path = signature_path,
                     .body = ds::Body{ds::Body::Kind::File, signature.string(), 0}};
     switch (kind) {
-        case Missing: return std::nullopt;
-        case Junk: return ds::Route{.host = host, .path = signature_path, .body = pattern(300'000),
-                                    .framing = chunked};
-        case ByBackupKey: sign_archive(signing_key("backup"), archive, signature); break;
-        case ByUnknownKey: sign_archive(signing_key("stranger"), archive, signature); break;
-        case Legacy: sign_archive(signing_key(), archive, signature, {"-l"}); break;
+        case Missing:
+            return std::nullopt;
+        case Junk:
+            return ds::Route{
+                .host = host, .path = signature_path, .body = pattern(300'000), .framing = chunked};
+        case ByBackupKey:
+            sign_archive(signing_key("backup"), archive, signature);
+            break;
+        case ByUnknownKey:
+            sign_archive(signing_key("stranger"), archive, signature);
+            break;
+        case Legacy:
+            sign_archive(signing_key(), archive, signature, {"-l"});
+            break;
         case OtherFileName:
             sign_archive(signing_key(), archive, signature, {}, "quenlark-tools.zip");
             break;
-        case Good: case WithCrlf: case OfOtherBytes: case Truncated: case CommentEdited:
+        case Good:
+        case WithCrlf:
+        case OfOtherBytes:
+        case Truncated:
+        case CommentEdited:
             sign_archive(signing_key(), archive, signature);
             break;
     }
     std::string text = read_file(signature);
     if (kind == Truncated) text.resize(text.size() / 2);
     if (kind == WithCrlf) text = replace_all(text, "\n", "\r\n");
-    if (kind == CommentEdited) text = replace_all(text, "trusted comment: ", "trusted comment: edited ");
+    if (kind == CommentEdited)
+        text = replace_all(text, "trusted comment: ", "trusted comment: edited ");
     std::ofstream(signature, std::ios::binary) << text;
     return route;
 }
@@ -285,7 +514,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     ScratchDir signatures("signatures-" + c.name);
     ds::Scenario scenario{c.routes};
     if (!c.unchecked) {
-        for (auto [host, kind] : {std::pair{primary, c.primary_signature}, {mirror, c.mirror_signature}}) {
+        for (auto [host, kind] :
+             {std::pair{primary, c.primary_signature}, {mirror, c.mirror_signature}}) {
             if (auto route = signature_route(host, kind, c.archive_size, signatures.path()))
                 scenario.routes.push_back(*route);
         }
@@ -299,8 +529,9 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     if (c.twist == Twist::PlainHttpTarget)
         other = testing_support::start_download_server(ds::Scenario{{serve("", 1000)}}, nullptr);
     for (auto& route : scenario.routes) {
-        if (other) route.redirect = replace_all(route.redirect, "{plain_port}",
-                                                std::to_string(other->port()));
+        if (other)
+            route.redirect =
+                replace_all(route.redirect, "{plain_port}", std::to_string(other->port()));
     }
     auto server = testing_support::start_download_server(scenario);
     std::string port = std::to_string(server->port());
@@ -313,7 +544,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     request.clock = [] { return fixed_now; };
     request.time_limit = c.time_limit;
     request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
-    request.publisher_keys = std::vector{signing_key().public_line, signing_key("backup").public_line};
+    request.publisher_keys =
+        std::vector{signing_key().public_line, signing_key("backup").public_line};
     if (c.unchecked) request.publisher_keys.reset();
     if (c.twist == Twist::UntrustedPrimary)
         request.primary_host = std::string(primary) + ":" + std::to_string(other->port());
@@ -327,7 +559,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path(), 16 * 1024);
 
     std::vector<int> events;
-    DownloadOutcome outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
+    DownloadOutcome outcome =
+        download_archive(request, [&](int percent) { events.push_back(percent); });
 
     EXPECT_EQ(outcome.outcome, c.outcome) << outcome.message;
     if (c.cause_follows) {
@@ -413,8 +646,9 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
         EXPECT_EQ(events, (std::vector<int>{100, 100}));
         EXPECT_TRUE(read_file(request.archive_path) == ds::pattern_body(1000));
         auto targets = proxy.targets();
-        EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<long>(seen), targets.end()),
-                  proxy_case.tunnelled);
+        EXPECT_EQ(
+            std::vector<std::string>(targets.begin() + static_cast<long>(seen), targets.end()),
+            proxy_case.tunnelled);
         seen = targets.size();
     }
 }
@@ -443,8 +677,9 @@ TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
 }
 
 TEST(DownloadSources, MirrorFirstOnlyForExactlyZh) {
-    const std::vector<std::pair<std::string, bool>> languages = {
-        {"zh", true}, {"en", false}, {"ZH", false}, {"zh-TW", false}, {"zh-CN", false}, {"", false}};
+    const std::vector<std::pair<std::string, bool>> languages = {{"zh", true},     {"en", false},
+                                                                 {"ZH", false},    {"zh-TW", false},
+                                                                 {"zh-CN", false}, {"", false}};
     for (const auto& [language, mirror_first] : languages) {
         auto addresses = request_addresses(language, "p.example", "m.example:8443", 42);
         std::array<std::string, 2> primary_first = {

@@ -2,10 +2,11 @@
 // directory, unsafe names skipped, the executable searched, every failure's exact message
 // and what it leaves on disk.
 
+#include "install/extraction.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "install/extraction.h"
 #include "install/zip_test_support.h"
 
 namespace quenlark::testing_zip {
@@ -42,12 +43,18 @@ TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
         const char* written_as;  // nullptr: skipped silently
     };
     const Case cases[] = {
-        {"../evil.txt", nullptr},        {"/abs.txt", nullptr},
-        {"\\abs.txt", nullptr},          {"C:/abs.txt", nullptr},
-        {"c:rel.txt", nullptr},          {"nul<NUL>byte.txt", nullptr},
-        {"sub/../../evil2.txt", nullptr}, {"..\\evil3.txt", nullptr},
-        {"a/../b.txt", "b.txt"},         {"x/y/z.txt", "x/y/z.txt"},
-        {"./dot.txt", "dot.txt"},        {"win\\sep.txt", "win/sep.txt"},
+        {"../evil.txt", nullptr},
+        {"/abs.txt", nullptr},
+        {"\\abs.txt", nullptr},
+        {"C:/abs.txt", nullptr},
+        {"c:rel.txt", nullptr},
+        {"nul<NUL>byte.txt", nullptr},
+        {"sub/../../evil2.txt", nullptr},
+        {"..\\evil3.txt", nullptr},
+        {"a/../b.txt", "b.txt"},
+        {"x/y/z.txt", "x/y/z.txt"},
+        {"./dot.txt", "dot.txt"},
+        {"win\\sep.txt", "win/sep.txt"},
         {"deep/./er/../file.txt", "deep/file.txt"},
     };
     for (const char* absolute : {"/abs.txt", "/evil.txt", "/rel.txt"}) {
@@ -63,8 +70,8 @@ TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
         }
     }
     const std::set<std::string> expected = {
-        "a/",     "b.txt", "deep/", "deep/er/", "deep/file.txt", "docs/", "dot.txt", exe,
-        "win/",   "win/sep.txt", "x/", "x/y/", "x/y/z.txt"};
+        "a/", "b.txt", "deep/",       "deep/er/", "deep/file.txt", "docs/",    "dot.txt",
+        exe,  "win/",  "win/sep.txt", "x/",       "x/y/",          "x/y/z.txt"};
     EXPECT_EQ(tree(run.install), expected);
     EXPECT_EQ(run.outside(), std::set<std::string>{"outer/"});
     for (const char* absolute : {"/abs.txt", "/evil.txt", "/rel.txt"}) {
@@ -91,9 +98,11 @@ TEST(Extraction, FindsTheExecutableAtTopLevelOrOneFolderDown) {
         std::set<std::string> files;
     };
     const Case cases[] = {
-        {"layout_top.zip", "quenlark-desktop.exe",
+        {"layout_top.zip",
+         "quenlark-desktop.exe",
          {exe, "lib/", "lib/core.txt", "lib/helper.sh", "lib/link.txt"}},
-        {"layout_one_down.zip", "app/quenlark-desktop.exe",
+        {"layout_one_down.zip",
+         "app/quenlark-desktop.exe",
          {"app/", "app/" + exe, "app/lib/", "app/lib/core.txt"}},
         {"layout_two_down.zip", nullptr, {"a/", "a/b/", "a/b/" + exe, "a/b/core.txt"}},
         {"layout_both.zip", "quenlark-desktop.exe", {exe, "app/", "app/" + exe}},
@@ -158,7 +167,8 @@ TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
         {"fail_truncated.zip",
          "Failed to read zip: not a ZIP archive (no end-of-central-directory record)",
          {archive_name}},
-        {"fail_multi_disk.zip", "Failed to read zip: multi-disk archives are not supported",
+        {"fail_multi_disk.zip",
+         "Failed to read zip: multi-disk archives are not supported",
          {archive_name}},
         {"fail_encrypted.zip",
          "Zip entry error: the entry is encrypted, and encrypted entries are not supported",
@@ -166,7 +176,8 @@ TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
         {"fail_aes.zip",
          "Zip entry error: the entry is encrypted, and encrypted entries are not supported",
          {archive_name}},
-        {"fail_unknown_method.zip", "Zip entry error: unsupported compression method 98 (PPMd)",
+        {"fail_unknown_method.zip",
+         "Zip entry error: unsupported compression method 98 (PPMd)",
          {archive_name, before}},
         {"fail_local_name.zip",
          "Zip entry error: the local header's name differs from the central directory's",
@@ -179,13 +190,14 @@ TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
          "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says "
          "0x55b3a7a9",
          {archive_name, before, "bad.txt"}},
-        {"fail_cut_stream.zip", "Extract error: the compressed data ends early",
+        {"fail_cut_stream.zip",
+         "Extract error: the compressed data ends early",
          {archive_name, before, "cut.txt"}},
-        {"fail_too_long.zip", "Extract error: the data is longer than the entry's declared size",
+        {"fail_too_long.zip",
+         "Extract error: the data is longer than the entry's declared size",
          {archive_name, before, "long.txt"}},
         {"fail_mkdir.zip", "Mkdir error: Not a directory", {archive_name, before, "a"}},
-        {"fail_file_create.zip", "File create error: Is a directory",
-         {archive_name, before, "d/"}},
+        {"fail_file_create.zip", "File create error: Is a directory", {archive_name, before, "d/"}},
     };
     for (const auto& c : cases) {
         Installation run(c.fixture);

@@ -6,14 +6,13 @@
 // body that stalls and a redirect loop (download_test).
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "install/download/download.h"
 #include "install/extraction.h"
@@ -46,8 +45,9 @@ const fs::path& hostile_dir() {
 fs::path hostile(const std::string& name) {
     fs::path archive = hostile_dir() / name;
     if (!fs::exists(archive)) {
-        std::string command = "python3 '" + std::string(QUENLARK_SOURCE_DIR) + "/tests/install/hostile_archives.py' '" +
-                              hostile_dir().string() + "' '" + name + "'";
+        std::string command = "python3 '" + std::string(QUENLARK_SOURCE_DIR) +
+                              "/tests/install/hostile_archives.py' '" + hostile_dir().string() +
+                              "' '" + name + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + name);
     }
     return archive;
@@ -84,13 +84,24 @@ TEST(HostileArchives, EndWithTheirStepsMessageAndStayInside) {
     const Case cases[] = {
         {"overlap_nested.zip", overlap, false, {"outer.txt"}},
         {"overlap_shared.zip", overlap, false, {"twice.txt"}},
-        {"zip64_directory_outside.zip", "Failed to read zip: the central directory lies outside the file", false, {}},
+        {"zip64_directory_outside.zip",
+         "Failed to read zip: the central directory lies outside the file",
+         false,
+         {}},
         {"zip64_count_huge.zip", "Failed to read zip: ", true, {}},
         {"zip64_offset_huge.zip", "Zip entry error: ", true, {}},
-        {"zip64_csize_huge.zip", "Zip entry error: the entry's data runs past the end of the file", false, {}},
-        {"zip64_size_huge.zip", "Extract error: the data ends after 3 of 18446744073709551615 bytes", false,
+        {"zip64_csize_huge.zip",
+         "Zip entry error: the entry's data runs past the end of the file",
+         false,
+         {}},
+        {"zip64_size_huge.zip",
+         "Extract error: the data ends after 3 of 18446744073709551615 bytes",
+         false,
          {"a.txt"}},
-        {"xz_huge_dictionary.zip", "Extract error: the stream needs more memory than allowed", false, {}},
+        {"xz_huge_dictionary.zip",
+         "Extract error: the stream needs more memory than allowed",
+         false,
+         {}},
         {"long_name_file.zip", "File create error: File name too long", false, {}},
         {"long_name_dirs.zip", "Mkdir error: File name too long", false, {}},
     };
@@ -105,7 +116,8 @@ TEST(HostileArchives, EndWithTheirStepsMessageAndStayInside) {
         } else {
             EXPECT_EQ(extracted.error(), c.message);
         }
-        for (const std::string& path : c.present) EXPECT_TRUE(fs::exists(installation.install / path)) << path;
+        for (const std::string& path : c.present)
+            EXPECT_TRUE(fs::exists(installation.install / path)) << path;
         EXPECT_TRUE(fs::exists(installation.archive)) << "a failed extraction keeps the archive";
         EXPECT_EQ(installation.outside(), std::set<std::string>{"outer/"});
     }
@@ -115,7 +127,8 @@ TEST(HostileArchives, UnsafeNameOf64KiBIsSkipped) {
     Installation installation(hostile("long_name_unsafe.zip"));
     auto extracted = installation.extract();
     ASSERT_TRUE(extracted.ok()) << extracted.error();
-    EXPECT_EQ(tree(installation.sandbox), (std::set<std::string>{"outer/", "outer/Quenlark/", "outer/Quenlark/" + exe}));
+    EXPECT_EQ(tree(installation.sandbox),
+              (std::set<std::string>{"outer/", "outer/Quenlark/", "outer/Quenlark/" + exe}));
 }
 
 TEST(HostileArchives, HundredThousandEntriesAllArrive) {
@@ -124,7 +137,8 @@ TEST(HostileArchives, HundredThousandEntriesAllArrive) {
     ASSERT_TRUE(extracted.ok()) << extracted.error();
     EXPECT_EQ(*extracted, installation.install / exe);
     std::size_t files = 0;
-    for (const auto& item : fs::recursive_directory_iterator(installation.install)) files += item.is_regular_file();
+    for (const auto& item : fs::recursive_directory_iterator(installation.install))
+        files += item.is_regular_file();
     EXPECT_EQ(files, 100'000u);
     EXPECT_TRUE(fs::exists(installation.install / "d099" / "f099998.txt"));
 }
@@ -171,8 +185,8 @@ TEST(HostileDownload, ProxyAtAClosedPortFailsEverySourceAtOnce) {
         ds::Scenario{{{.host = "127.0.0.1", .body = body}, {.host = "localhost", .body = body}}});
     const std::string port = std::to_string(server->port());
     ScopedEnvironment environment;
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy", "HTTP_PROXY",
-                             "no_proxy", "NO_PROXY"})
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "http_proxy",
+                             "HTTP_PROXY", "no_proxy", "NO_PROXY"})
         environment.unset(name);
     environment.set("HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(closed_port()));
 
@@ -181,10 +195,12 @@ TEST(HostileDownload, ProxyAtAClosedPortFailsEverySourceAtOnce) {
     request.archive_path = scratch.install / "download.zip";
     request.primary_host = "127.0.0.1:" + port;
     request.mirror_host = "localhost:" + port;
-    request.extra_ca_pem = testing_support::read_file(testing_support::test_certificates().ca_certificate);
+    request.extra_ca_pem =
+        testing_support::read_file(testing_support::test_certificates().ca_certificate);
     request.time_limit = std::chrono::seconds(20);  // a guard only: the proxy refuses at once
     std::vector<int> events;
-    auto outcome = install::download_archive(request, [&](int percent) { events.push_back(percent); });
+    auto outcome =
+        install::download_archive(request, [&](int percent) { events.push_back(percent); });
 
     EXPECT_EQ(outcome.outcome, install::DownloadOutcome::Outcome::SoftFailure);
     EXPECT_EQ(outcome.message, "Download failed from all sources");

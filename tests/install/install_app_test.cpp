@@ -8,7 +8,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -49,7 +48,7 @@ public:
         return free;
     }
     DownloadOutcome download(const std::string& language, const fs::path& archive,
-                          const ProgressFn& progress) override {
+                             const ProgressFn& progress) override {
         downloaded_language = language;
         if (download_result.outcome == DownloadOutcome::Outcome::Complete) {
             write_file(archive, "archive bytes");
@@ -78,8 +77,9 @@ private:
 class InstallAppTest : public testing::Test {
 protected:
     void SetUp() override {
-        root = fs::path(testing::TempDir()) / ("install_app_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::path(testing::TempDir()) /
+               ("install_app_" + std::to_string(::getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root);
     }
@@ -144,11 +144,20 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
         bool rejected;
         std::string message;
     } cases[] = {
-        {"download soft", {Outcome::SoftFailure, "Download failed from all sources"}, "", false,
+        {"download soft",
+         {Outcome::SoftFailure, "Download failed from all sources"},
+         "",
+         false,
          "Download failed from all sources"},
-        {"download hard", {Outcome::HardFailure, "Failed to create temp file: Permission denied"}, "",
-         true, "Failed to create temp file: Permission denied"},
-        {"extraction", {}, "Failed to read zip: not a ZIP archive", true,
+        {"download hard",
+         {Outcome::HardFailure, "Failed to create temp file: Permission denied"},
+         "",
+         true,
+         "Failed to create temp file: Permission denied"},
+        {"extraction",
+         {},
+         "Failed to read zip: not a ZIP archive",
+         true,
          "Failed to read zip: not a ZIP archive"},
     };
     const std::string old_config = "{\"installPath\":\"elsewhere\",\"language\":\"en\",\"x\":1}";
@@ -222,8 +231,9 @@ TEST_F(InstallAppTest, DirectoryThatCannotBeCreatedIsAHardFailure) {
 TEST(NotEnoughSpaceMessage, KeepsTheDecimalPointUnderADecimalCommaLocale) {
     fs::path locales = fs::path(testing::TempDir()) / ("locales_" + std::to_string(::getpid()));
     fs::create_directories(locales);
-    write_file(locales / "comma.src",
-               "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
+    write_file(
+        locales / "comma.src",
+        "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
     // Warns (and exits non-zero) about the categories left out, but writes the locale.
     std::string make = "localedef -c -i '" + (locales / "comma.src").string() +
                        "' -f ANSI_X3.4-1968 '" + (locales / "comma").string() + "' >/dev/null 2>&1";

@@ -7,6 +7,7 @@
 //   ... "127.0.0.1:" + std::to_string(server->port()) ...
 //   server->requests()                                         // what arrived, in order
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,8 +17,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-
-#include <gtest/gtest.h>
 
 #include "download_server/download_server.h"
 #include "download_server/test_certificates.h"

@@ -2,11 +2,11 @@
 // output, and an entry whose data is cut, longer or shorter than declared, or whose CRC-32
 // differs never reads as complete.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "install/zip/compression_method.h"
 #include "install/zip/zip_archive.h"
@@ -24,11 +24,15 @@ struct DecoderCase {
 };
 
 const DecoderCase decoder_cases[] = {
-    {"infozip_stored.zip", "stored"}, {"infozip_deflate.zip", "deflate"},
-    {"7z_deflate64.zip", "deflate64"}, {"7z_bzip2.zip", "bzip2"},
-    {"7z_lzma.zip", "lzma"},          {"py_lzma.zip", "lzma_python"},
+    {"infozip_stored.zip", "stored"},
+    {"infozip_deflate.zip", "deflate"},
+    {"7z_deflate64.zip", "deflate64"},
+    {"7z_bzip2.zip", "bzip2"},
+    {"7z_lzma.zip", "lzma"},
+    {"py_lzma.zip", "lzma_python"},
     {"7z_lzma_no_end_marker.zip", "lzma_no_end_marker"},
-    {"gen_zstd.zip", "zstd"},         {"gen_xz.zip", "xz"},
+    {"gen_zstd.zip", "zstd"},
+    {"gen_xz.zip", "xz"},
 };
 
 const std::string entry_name = "readme.txt";
@@ -156,9 +160,12 @@ std::string varied_data() {
             case 0:
                 for (int i = 0; i < 200; ++i) data += words[next() % 6];
                 break;
-            case 1: data.append(300 + next() % 5000, static_cast<char>('a' + next() % 26)); break;
+            case 1:
+                data.append(300 + next() % 5000, static_cast<char>('a' + next() % 26));
+                break;
             case 2:
-                if (data.size() > 65536) data += data.substr(data.size() - 33000 - next() % 32000, 1000 + next() % 4000);
+                if (data.size() > 65536)
+                    data += data.substr(data.size() - 33000 - next() % 32000, 1000 + next() % 4000);
                 break;
             default:
                 for (int i = 0; i < 3000; ++i) data += static_cast<char>(next());
@@ -173,7 +180,8 @@ TEST(ZipDeflate64Decoder, DecodesWhatSevenZipPackedAcrossPieces) {
     fs::path dir = fresh_sandbox();
     std::string data = varied_data();
     std::ofstream(dir / "varied.bin", std::ios::binary) << data;
-    std::string pack = "cd '" + dir.string() + "' && 7z a -bd -tzip -mm=Deflate64 -mx=9 varied.zip varied.bin >/dev/null";
+    std::string pack = "cd '" + dir.string() +
+                       "' && 7z a -bd -tzip -mm=Deflate64 -mx=9 varied.zip varied.bin >/dev/null";
     ASSERT_EQ(std::system(pack.c_str()), 0);
 
     auto file = platform::InputFile::open(dir / "varied.zip");
@@ -183,8 +191,10 @@ TEST(ZipDeflate64Decoder, DecodesWhatSevenZipPackedAcrossPieces) {
     auto entry = archive->entry(0);
     ASSERT_TRUE(entry.ok()) << entry.error();
     ASSERT_EQ(entry->method, 9);
-    std::string packed = read_file(dir / "varied.zip").substr(entry->data_offset, entry->compressed_size);
-    for (auto [in_piece, out_piece] : {std::pair{packed.size(), data.size()}, {1, 1 << 16}, {17, 333}, {65536, 1}}) {
+    std::string packed =
+        read_file(dir / "varied.zip").substr(entry->data_offset, entry->compressed_size);
+    for (auto [in_piece, out_piece] :
+         {std::pair{packed.size(), data.size()}, {1, 1 << 16}, {17, 333}, {65536, 1}}) {
         auto decoder = zip::make_decoder(*entry);
         ASSERT_TRUE(decoder.ok());
         auto decoded = decode_in_pieces(**decoder, packed, in_piece, out_piece);

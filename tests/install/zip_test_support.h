@@ -30,8 +30,8 @@ inline fs::path fresh_sandbox() {
     for (char& c : name) {
         if (c == '/') c = '_';
     }
-    fs::path dir = fs::path(::testing::TempDir()) / "quenlark_zip" /
-                   (name + "_" + std::to_string(++counter));
+    fs::path dir =
+        fs::path(::testing::TempDir()) / "quenlark_zip" / (name + "_" + std::to_string(++counter));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -3,6 +3,7 @@
 
 #include "lib/install_command.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "install/local_download_server.h"
 #include "install/machine_services.h"
@@ -100,7 +99,8 @@ struct MachineSeam {
 
 class SandboxMachine final : public install::MachineServices {
 public:
-    SandboxMachine(platform::DriveTable drives, install::DownloadRequest settings, MachineSeam& seam)
+    SandboxMachine(platform::DriveTable drives, install::DownloadRequest settings,
+                   MachineSeam& seam)
         : MachineServices(std::move(drives), std::move(settings)), m_seam(seam) {}
 
     void stop_running_copy() override {
@@ -132,7 +132,9 @@ struct Machine {
         environment.set("HOME", home.string());
     }
 
-    platform::DriveTable drives() const { return platform::DriveTable({{'C', home}, {'D', d_root}}); }
+    platform::DriveTable drives() const {
+        return platform::DriveTable({{'C', home}, {'D', d_root}});
+    }
 
     // What an earlier installation left: its configuration, a file and a stale archive.
     void old_installation() const {
@@ -153,8 +155,8 @@ struct Bridge {
     shell::WorkerPool pool{2};
 
     Bridge(const Machine& machine, const ds::DownloadServer& server)
-        : dispatcher(shell::CallKey(key), {install_command(services_for(machine, server))}, {}, pool,
-                     main, events) {}
+        : dispatcher(shell::CallKey(key), {install_command(services_for(machine, server))}, {},
+                     pool, main, events) {}
 
     InstallServicesFactory services_for(const Machine& machine, const ds::DownloadServer& server) {
         install::DownloadRequest settings;
@@ -200,8 +202,8 @@ struct Row {
     ds::Scenario scenario;
     std::optional<std::optional<std::uint64_t>> free;  // none: the real query
     End end;
-    std::string message;  // exact; when it ends in ": " a cause follows
-    std::string app_dir;  // success: the executable's directory below the install directory
+    std::string message;         // exact; when it ends in ": " a cause follows
+    std::string app_dir;         // success: the executable's directory below the install directory
     std::set<std::string> left;  // the install directory afterwards
     std::string language = "en";
     fs::path signed_archive;  // what the signatures sign when not the archive served (tampering)
@@ -223,7 +225,8 @@ std::unique_ptr<ds::DownloadServer> start_signed_server(ds::Scenario scenario,
         fs::path signature = signatures.path() / (std::to_string(++made) + ".minisig");
         fs::path archive = signed_archive.empty() ? fs::path(route.body->text) : signed_archive;
         testing_support::sign_archive(signing_key(), archive, signature);
-        added.push_back({.host = route.host, .path = "/quenlark-desktop.zip.minisig",
+        added.push_back({.host = route.host,
+                         .path = "/quenlark-desktop.zip.minisig",
                          .body = ds::Body{ds::Body::Kind::File, signature.string(), 0}});
     }
     scenario.routes.insert(scenario.routes.begin(), added.begin(), added.end());
@@ -239,10 +242,11 @@ std::vector<Row> rows() {
     const std::string no_space = " MB free, need at least 100 MB";
     const std::set<std::string> config_only = {config_name};
     ds::Route broken{.body = ds::Body{ds::Body::Kind::File, fixture("layout_top.zip").string(), 0},
-                     .chunks = {100}, .break_after = 100};
+                     .chunks = {100},
+                     .break_after = 100};
     return {
-        {"ExecutableAtTheTop", serving(fixture("layout_top.zip")), std::nullopt, End::Success, "", "",
-         with_config(top_files)},
+        {"ExecutableAtTheTop", serving(fixture("layout_top.zip")), std::nullopt, End::Success, "",
+         "", with_config(top_files)},
         {"ExecutableOneFolderDown", serving(demo_archive()), std::nullopt, End::Success, "",
          "quenlark",
          with_config({"quenlark/", "quenlark/quenlark-desktop.exe", "quenlark/README.txt",
@@ -251,26 +255,28 @@ std::vector<Row> rows() {
          "zh"},
         {"SpaceJustEnough", serving(fixture("layout_top.zip")), 104857600, End::Success, "", "",
          with_config(top_files)},
-        {"SpaceQueryFailsSoNoCheck", serving(fixture("layout_top.zip")), std::optional<std::uint64_t>(),
-         End::Success, "", "", with_config(top_files)},
+        {"SpaceQueryFailsSoNoCheck", serving(fixture("layout_top.zip")),
+         std::optional<std::uint64_t>(), End::Success, "", "", with_config(top_files)},
         {"SpaceOneByteShort", serving(fixture("layout_top.zip")), 104857599, End::Soft,
          "Not enough disk space: 100.0" + no_space, "", config_only},
         {"SpaceFarShort", serving(fixture("layout_top.zip")), 60083405, End::Soft,
          "Not enough disk space: 57.3" + no_space, "", config_only},
-        {"NoSourceAnswers", ds::Scenario{{{.host = "127.0.0.1", .status = 404}, {.host = "localhost", .status = 500}}},
+        {"NoSourceAnswers",
+         ds::Scenario{{{.host = "127.0.0.1", .status = 404}, {.host = "localhost", .status = 500}}},
          std::nullopt, End::Soft, "Download failed from all sources", "", config_only},
-        {"StreamBreaks", ds::Scenario{{broken}}, std::nullopt, End::Soft, "Download stream error: ", "",
-         config_only},
+        {"StreamBreaks", ds::Scenario{{broken}}, std::nullopt, End::Soft,
+         "Download stream error: ", "", config_only},
         {"NotAnArchive", serving(fixture("fail_html.zip")), std::nullopt, End::Hard,
          "Failed to read zip: not a ZIP archive (no end-of-central-directory record)", "",
          with_config({"quenlark_download.zip"})},
         {"DamagedEntry", serving(fixture("fail_crc.zip")), std::nullopt, End::Hard,
-         "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says 0x55b3a7a9", "",
-         with_config({"quenlark_download.zip", "before.txt", "bad.txt"})},
-        {"TamperedArchiveIsNotUnpacked", serving(fixture("layout_top.zip")), std::nullopt, End::Soft,
-         "Archive signature check failed", "", config_only, "en", fixture("layout_two_down.zip")},
-        {"ExecutableTwoFoldersDown", serving(fixture("layout_two_down.zip")), std::nullopt, End::Hard,
-         "quenlark-desktop.exe not found after extraction", "",
+         "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says 0x55b3a7a9",
+         "", with_config({"quenlark_download.zip", "before.txt", "bad.txt"})},
+        {"TamperedArchiveIsNotUnpacked", serving(fixture("layout_top.zip")), std::nullopt,
+         End::Soft, "Archive signature check failed", "", config_only, "en",
+         fixture("layout_two_down.zip")},
+        {"ExecutableTwoFoldersDown", serving(fixture("layout_two_down.zip")), std::nullopt,
+         End::Hard, "quenlark-desktop.exe not found after extraction", "",
          with_config({"a/", "a/b/", "a/b/quenlark-desktop.exe", "a/b/core.txt"})},
     };
 }
@@ -309,7 +315,8 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
         EXPECT_EQ(member.key(), "error");
         EXPECT_EQ((*answer)["success"], row.end == End::Success);
         if (row.end == End::Success) {
-            fs::path app_dir = row.app_dir.empty() ? machine.install_dir : machine.install_dir / row.app_dir;
+            fs::path app_dir =
+                row.app_dir.empty() ? machine.install_dir : machine.install_dir / row.app_dir;
             EXPECT_EQ((*answer)["install_path"], app_dir.string());
             EXPECT_TRUE((*answer)["error"].is_null());
         } else {
@@ -328,9 +335,10 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
     // directory (not the executable's) with its quote and backslash escaped.
     std::string expected_config = old_config;
     if (row.end == End::Success) {
-        std::string escaped_home = machine.sandbox.path().string() + "/home \\\"q\\\" \\\\ \xc3\xa9";
-        expected_config =
-            R"({"installPath":")" + escaped_home + R"(/Quenlark","language":")" + row.language + "\"}";
+        std::string escaped_home =
+            machine.sandbox.path().string() + "/home \\\"q\\\" \\\\ \xc3\xa9";
+        expected_config = R"({"installPath":")" + escaped_home + R"(/Quenlark","language":")" +
+                          row.language + "\"}";
     }
     EXPECT_EQ(read_file(machine.install_dir / config_name), expected_config);
 
@@ -395,7 +403,8 @@ bool still_running(pid_t pid) {
 int end_signal(pid_t pid) {
     int status = 0;
     for (int i = 0; i < 300; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         std::this_thread::sleep_for(10ms);
     }
     ::kill(pid, SIGKILL);
@@ -433,12 +442,19 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
         Json args;
         std::string message;  // empty: "Failed to create directory: " and a cause
     } refusals[] = {
-        {install_args("C"), ""},       {install_args("Z:"), ""},     {install_args("E:"), ""},
-        {install_args("C:\\.."), ""},  {install_args("../C:"), ""},  {install_args(""), ""},
-        {install_args("C:/"), ""},     {install_args("1:"), ""},     {install_args("CC:"), ""},
+        {install_args("C"), ""},
+        {install_args("Z:"), ""},
+        {install_args("E:"), ""},
+        {install_args("C:\\.."), ""},
+        {install_args("../C:"), ""},
+        {install_args(""), ""},
+        {install_args("C:/"), ""},
+        {install_args("1:"), ""},
+        {install_args("CC:"), ""},
         {Json{{"language", "en"}}, missing_key},
         {Json{{"driveLetter", nullptr}, {"language", "en"}},
-         "invalid args `driveLetter` for command `install_app`: invalid type: null, expected a string"},
+         "invalid args `driveLetter` for command `install_app`: invalid type: null, expected a "
+         "string"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.args.dump());

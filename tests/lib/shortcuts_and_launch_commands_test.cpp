@@ -32,8 +32,8 @@ struct NothingAsync final : shell::TaskRunner, shell::MainThread, shell::EventSi
 
 struct Bridge {
     NothingAsync nothing;
-    shell::Dispatcher dispatcher{shell::CallKey("k"), application_commands(), {}, nothing, nothing,
-                                 nothing};
+    shell::Dispatcher dispatcher{
+        shell::CallKey("k"), application_commands(), {}, nothing, nothing, nothing};
 
     Result<Json> call(const std::string& name, const Json& args) {
         std::optional<Result<Json>> settled;
@@ -49,17 +49,19 @@ TEST(ShortcutsAndLaunchCommands, AnswerNullAndRefuseBadArgumentsBeforeAnyWork) {
     fs::path app = sandbox.root() / "Quenlark" / "app";
     fs::create_directories(app);
     fs::path record = sandbox.root() / "started";
-    std::ofstream(app / "quenlark-desktop.exe") << "#!/bin/sh\necho \"$PWD\" > '" << record.string()
-                                                << "'\n";
+    std::ofstream(app / "quenlark-desktop.exe")
+        << "#!/bin/sh\necho \"$PWD\" > '" << record.string() << "'\n";
     fs::permissions(app / "quenlark-desktop.exe", fs::perms::owner_all);
     const std::string install = (sandbox.root() / "Quenlark").string();
     Bridge bridge;
 
     testing::internal::CaptureStderr();
     Result<Json> made = bridge.call(
-        "create_shortcuts", {{"installPath", install}, {"createDesktop", true}, {"createStartMenu", false}});
-    Result<Json> refused = bridge.call(
-        "create_shortcuts", {{"installPath", install}, {"createDesktop", 1}, {"createStartMenu", true}});
+        "create_shortcuts",
+        {{"installPath", install}, {"createDesktop", true}, {"createStartMenu", false}});
+    Result<Json> refused =
+        bridge.call("create_shortcuts",
+                    {{"installPath", install}, {"createDesktop", 1}, {"createStartMenu", true}});
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(made.ok()) << made.error();
     EXPECT_TRUE(made->is_null());

@@ -30,21 +30,21 @@ TEST(AssetServer, ServesPathsWithFallbacksAndTypes) {
         {"", "/index.html", "text/html"},
         {"/index.html", "/index.html", "text/html"},
         {"/%69ndex.html", "/index.html", "text/html"},
-        {"/index", "/index.html", "text/html"},                // ".html" appended
-        {"/about/", "/about.html", "text/html"},               // trailing "/" dropped first
-        {"/docs", "/docs/index.html", "text/html"},            // "/index.html" appended
-        {"/nothing/here", "/index.html", "text/html"},         // last fallback
-        {"/%FF%FE", "/index.html", "text/html"},               // invalid UTF-8 becomes U+FFFD
-        {"/caf%C3%A9", "/café.html", "text/html"},             // decoded UTF-8 finds the file
+        {"/index", "/index.html", "text/html"},         // ".html" appended
+        {"/about/", "/about.html", "text/html"},        // trailing "/" dropped first
+        {"/docs", "/docs/index.html", "text/html"},     // "/index.html" appended
+        {"/nothing/here", "/index.html", "text/html"},  // last fallback
+        {"/%FF%FE", "/index.html", "text/html"},        // invalid UTF-8 becomes U+FFFD
+        {"/caf%C3%A9", "/café.html", "text/html"},      // decoded UTF-8 finds the file
         {"/assets/app.js", "/assets/app.js", "text/javascript"},
         {"/assets/app.js/", "/assets/app.js", "text/javascript"},
         {"/styles/site.css", "/styles/site.css", "text/css"},
-        {"/bom.js", "/bom.js", "text/javascript"},             // a text signature defers to the extension
-        {"/data.bin", "/data.bin", "image/png"},               // the signature wins over the extension
-        {"/tricky.svg", "/tricky.svg", "image/svg+xml"},       // ".svg" is never sniffed
+        {"/bom.js", "/bom.js", "text/javascript"},  // a text signature defers to the extension
+        {"/data.bin", "/data.bin", "image/png"},    // the signature wins over the extension
+        {"/tricky.svg", "/tricky.svg", "image/svg+xml"},  // ".svg" is never sniffed
         {"/font.woff2", "/font.woff2", "font/woff2"},
         {"/noext", "/noext", "text/html"},
-        {"/%", "/index.html", "text/html"},                    // a lone "%" stays literal
+        {"/%", "/index.html", "text/html"},  // a lone "%" stays literal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -53,7 +53,8 @@ TEST(AssetServer, ServesPathsWithFallbacksAndTypes) {
         EXPECT_EQ(response.key, c.key);
         EXPECT_EQ(response.mime_type, c.mime_type);
     }
-    EXPECT_EQ(text_of(serve_asset(generated::fixture_site(), "/assets/app.js").body), "console.log('app');\n");
+    EXPECT_EQ(text_of(serve_asset(generated::fixture_site(), "/assets/app.js").body),
+              "console.log('app');\n");
 }
 
 TEST(AssetServer, WithoutIndexAnswersNotFoundNamingTheAsset) {

@@ -49,19 +49,36 @@ struct Fixture {
             };
         };
         return {
-            {"get_available_drives", {}, Mode::Sync, [](const Json&, EventSink&) -> Result<Json> { return Json::array({"C:"}); }},
+            {"get_available_drives",
+             {},
+             Mode::Sync,
+             [](const Json&, EventSink&) -> Result<Json> { return Json::array({"C:"}); }},
             {"launch_app", {{"installPath", ArgType::String}}, Mode::Sync, record("launch_app")},
             {"create_shortcuts",
-             {{"installPath", ArgType::String}, {"createDesktop", ArgType::Boolean}, {"createStartMenu", ArgType::Boolean}},
-             Mode::Sync, record("create_shortcuts")},
-            {"install_app", {{"driveLetter", ArgType::String}, {"language", ArgType::String}}, Mode::Async,
+             {{"installPath", ArgType::String},
+              {"createDesktop", ArgType::Boolean},
+              {"createStartMenu", ArgType::Boolean}},
+             Mode::Sync,
+             record("create_shortcuts")},
+            {"install_app",
+             {{"driveLetter", ArgType::String}, {"language", ArgType::String}},
+             Mode::Async,
              [this](const Json&, EventSink& events) -> Result<Json> {
                  ran.push_back("install_app");
                  (void)events.emit("install-progress", 100);
-                 return Json{{"success", true}, {"install_path", "C:\\Quenlark"}, {"error", nullptr}};
+                 return Json{
+                     {"success", true}, {"install_path", "C:\\Quenlark"}, {"error", nullptr}};
              }},
-            {"fails", {}, Mode::Sync, [](const Json&, EventSink&) -> Result<Json> { return fail("Failed to open zip: gone"); }},
-            {"throws", {}, Mode::Sync, [](const Json&, EventSink&) -> Result<Json> { throw std::runtime_error("thrown"); }},
+            {"fails",
+             {},
+             Mode::Sync,
+             [](const Json&, EventSink&) -> Result<Json> {
+                 return fail("Failed to open zip: gone");
+             }},
+            {"throws",
+             {},
+             Mode::Sync,
+             [](const Json&, EventSink&) -> Result<Json> { throw std::runtime_error("thrown"); }},
         };
     }
 
@@ -79,12 +96,14 @@ struct Fixture {
     }
 
     // Dispatches and runs every queued job; gives the settled outcome as {ok} or {error}.
-    Json call(const std::string& name, const Json& args, bool bytes = false, const std::string& key = key_text) {
+    Json call(const std::string& name, const Json& args, bool bytes = false,
+              const std::string& key = key_text) {
         Json outcome = "unsettled";
         dispatcher.dispatch({key, name, args, bytes}, [&outcome](Result<Json> result) {
             outcome = result.ok() ? Json{{"ok", result.value()}} : Json{{"error", result.error()}};
         });
-        while (jobs.run_one()) {}
+        while (jobs.run_one()) {
+        }
         return outcome;
     }
 
@@ -102,9 +121,11 @@ std::string invalid(const std::string& key, const std::string& name, const std::
 }
 
 TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
-    const std::string missing_path = invalid("installPath", "launch_app", "command launch_app missing required key installPath");
+    const std::string missing_path =
+        invalid("installPath", "launch_app", "command launch_app missing required key installPath");
     auto wrong_path = [](const std::string& found) {
-        return invalid("installPath", "launch_app", "invalid type: " + found + ", expected a string");
+        return invalid("installPath", "launch_app",
+                       "invalid type: " + found + ", expected a string");
     };
     struct Case {
         std::string name;
@@ -116,7 +137,10 @@ TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
         {"get_available_drives", Json::object(), false, resolved(Json::array({"C:"}))},
         {"get_available_drives", {{"extra", 1}}, false, resolved(Json::array({"C:"}))},
         {"get_available_drives", nullptr, true, resolved(Json::array({"C:"}))},
-        {"launch_app", {{"installPath", "C:\\Q"}, {"extra", true}}, false, resolved({{"installPath", "C:\\Q"}, {"extra", true}})},
+        {"launch_app",
+         {{"installPath", "C:\\Q"}, {"extra", true}},
+         false,
+         resolved({{"installPath", "C:\\Q"}, {"extra", true}})},
         {"launch_app", Json::object(), false, rejected(missing_path)},
         {"launch_app", Json::array({1}), false, rejected(missing_path)},
         {"launch_app", nullptr, false, rejected(missing_path)},
@@ -124,32 +148,55 @@ TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
         {"launch_app", {{"installPath", nullptr}}, false, rejected(wrong_path("null"))},
         {"launch_app", {{"installPath", 1}}, false, rejected(wrong_path("integer `1`"))},
         {"launch_app", {{"installPath", -3}}, false, rejected(wrong_path("integer `-3`"))},
-        {"launch_app", {{"installPath", 18446744073709551615ull}}, false, rejected(wrong_path("integer `18446744073709551615`"))},
+        {"launch_app",
+         {{"installPath", 18446744073709551615ull}},
+         false,
+         rejected(wrong_path("integer `18446744073709551615`"))},
         {"launch_app", {{"installPath", 1.5}}, false, rejected(wrong_path("floating point `1.5`"))},
         {"launch_app", {{"installPath", 2.0}}, false, rejected(wrong_path("floating point `2.0`"))},
         {"launch_app", {{"installPath", true}}, false, rejected(wrong_path("boolean `true`"))},
         {"launch_app", {{"installPath", Json::array()}}, false, rejected(wrong_path("sequence"))},
         {"launch_app", {{"installPath", Json::object()}}, false, rejected(wrong_path("map"))},
-        {"launch_app", {{"installPath", "x"}}, true,
+        {"launch_app",
+         {{"installPath", "x"}},
+         true,
          rejected(invalid("installPath", "launch_app",
-                          "command launch_app expected a value for key installPath but the IPC call used a bytes payload"))},
-        {"create_shortcuts", {{"installPath", "C:\\Q"}, {"createDesktop", 1}, {"createStartMenu", true}}, false,
-         rejected(invalid("createDesktop", "create_shortcuts", "invalid type: integer `1`, expected a boolean"))},
-        {"create_shortcuts", {{"installPath", "C:\\Q"}, {"createDesktop", "yes\"\n"}}, false,
-         rejected(invalid("createDesktop", "create_shortcuts", "invalid type: string \"yes\\\"\\n\", expected a boolean"))},
-        {"create_shortcuts", {{"installPath", "C:\\Q"}, {"createDesktop", false}}, false,
-         rejected(invalid("createStartMenu", "create_shortcuts", "command create_shortcuts missing required key createStartMenu"))},
+                          "command launch_app expected a value for key installPath but the IPC "
+                          "call used a bytes payload"))},
+        {"create_shortcuts",
+         {{"installPath", "C:\\Q"}, {"createDesktop", 1}, {"createStartMenu", true}},
+         false,
+         rejected(invalid("createDesktop", "create_shortcuts",
+                          "invalid type: integer `1`, expected a boolean"))},
+        {"create_shortcuts",
+         {{"installPath", "C:\\Q"}, {"createDesktop", "yes\"\n"}},
+         false,
+         rejected(invalid("createDesktop", "create_shortcuts",
+                          "invalid type: string \"yes\\\"\\n\", expected a boolean"))},
+        {"create_shortcuts",
+         {{"installPath", "C:\\Q"}, {"createDesktop", false}},
+         false,
+         rejected(invalid("createStartMenu", "create_shortcuts",
+                          "command create_shortcuts missing required key createStartMenu"))},
         {"install_app", Json::object(), false,
-         rejected(invalid("driveLetter", "install_app", "command install_app missing required key driveLetter"))},
+         rejected(invalid("driveLetter", "install_app",
+                          "command install_app missing required key driveLetter"))},
         {"Launch_App", {{"installPath", "C:\\Q"}}, false, rejected("Command Launch_App not found")},
-        {"launch_app ", {{"installPath", "C:\\Q"}}, false, rejected("Command launch_app  not found")},
+        {"launch_app ",
+         {{"installPath", "C:\\Q"}},
+         false,
+         rejected("Command launch_app  not found")},
         {"", Json::object(), false, rejected("Command  not found")},
         {"window|minimize", Json::object(), false, resolved(nullptr)},
-        {"window|set_size", Json::object(), false, rejected("Command window|set_size not allowed by ACL")},
+        {"window|set_size", Json::object(), false,
+         rejected("Command window|set_size not allowed by ACL")},
         {"window|hide", Json::object(), false, rejected("Command window|hide not allowed by ACL")},
-        {"window|set_position", Json::object(), false, rejected("Command window|set_position not allowed by ACL")},
-        {"fs|read_file", Json::object(), false, rejected("Command fs|read_file not allowed by ACL")},
-        {"image|new", Json::object(), false, rejected("Operation image|new is not available on this platform")},
+        {"window|set_position", Json::object(), false,
+         rejected("Command window|set_position not allowed by ACL")},
+        {"fs|read_file", Json::object(), false,
+         rejected("Command fs|read_file not allowed by ACL")},
+        {"image|new", Json::object(), false,
+         rejected("Operation image|new is not available on this platform")},
         {"fails", Json::object(), false, rejected("Failed to open zip: gone")},
         {"throws", Json::object(), false, rejected("thrown")},
     };
@@ -165,8 +212,10 @@ TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
 TEST(Dispatcher, WrongOrMissingKeyRunsNothing) {
     for (const std::string key : {"", "k3z", "k3y ", "K3Y", "k3"}) {
         Fixture fixture;
-        EXPECT_EQ(fixture.call("launch_app", {{"installPath", "C:\\Q"}}, false, key), rejected(kRefusedCallText));
-        EXPECT_EQ(fixture.call("window|minimize", Json::object(), false, key), rejected(kRefusedCallText));
+        EXPECT_EQ(fixture.call("launch_app", {{"installPath", "C:\\Q"}}, false, key),
+                  rejected(kRefusedCallText));
+        EXPECT_EQ(fixture.call("window|minimize", Json::object(), false, key),
+                  rejected(kRefusedCallText));
         EXPECT_TRUE(fixture.ran.empty());
     }
 }
@@ -174,16 +223,18 @@ TEST(Dispatcher, WrongOrMissingKeyRunsNothing) {
 TEST(Dispatcher, AsyncCommandRunsOnTheWorkerAndSettlesOnTheMainThread) {
     Fixture fixture;
     std::vector<std::string> order;
-    fixture.dispatcher.dispatch({key_text, "install_app", {{"driveLetter", "C:"}, {"language", "en"}}, false},
-                                [&](Result<Json> result) {
-                                    order.push_back(result.ok() ? result.value().dump() : result.error());
-                                });
-    EXPECT_TRUE(order.empty());      // the main thread returned at once
+    fixture.dispatcher.dispatch(
+        {key_text, "install_app", {{"driveLetter", "C:"}, {"language", "en"}}, false},
+        [&](Result<Json> result) {
+            order.push_back(result.ok() ? result.value().dump() : result.error());
+        });
+    EXPECT_TRUE(order.empty());           // the main thread returned at once
     ASSERT_TRUE(fixture.jobs.run_one());  // the worker's task
     EXPECT_EQ(fixture.ran, std::vector<std::string>{"install_app"});
-    EXPECT_TRUE(order.empty());      // the reply waits for the main thread
+    EXPECT_TRUE(order.empty());  // the reply waits for the main thread
     ASSERT_TRUE(fixture.jobs.run_one());
-    EXPECT_EQ(order, std::vector<std::string>{R"({"success":true,"install_path":"C:\\Quenlark","error":null})"});
+    EXPECT_EQ(order, std::vector<std::string>{
+                         R"({"success":true,"install_path":"C:\\Quenlark","error":null})"});
     ASSERT_EQ(fixture.sink.emitted.size(), 1u);
     EXPECT_EQ(fixture.sink.emitted[0].second, 100);
 }
@@ -191,12 +242,15 @@ TEST(Dispatcher, AsyncCommandRunsOnTheWorkerAndSettlesOnTheMainThread) {
 TEST(Dispatcher, AsyncCommandChecksItsArgumentsInsideTheTask) {
     Fixture fixture;
     Json outcome;
-    fixture.dispatcher.dispatch({key_text, "install_app", {{"language", 1}}, false}, [&](Result<Json> result) {
-        outcome = result.ok() ? Json("resolved") : Json(result.error());
-    });
+    fixture.dispatcher.dispatch({key_text, "install_app", {{"language", 1}}, false},
+                                [&](Result<Json> result) {
+                                    outcome = result.ok() ? Json("resolved") : Json(result.error());
+                                });
     EXPECT_TRUE(outcome.is_null());
-    while (fixture.jobs.run_one()) {}
-    EXPECT_EQ(outcome, invalid("driveLetter", "install_app", "command install_app missing required key driveLetter"));
+    while (fixture.jobs.run_one()) {
+    }
+    EXPECT_EQ(outcome, invalid("driveLetter", "install_app",
+                               "command install_app missing required key driveLetter"));
     EXPECT_TRUE(fixture.ran.empty());
 }
 
@@ -207,7 +261,8 @@ TEST(Dispatcher, RefusesANameRegisteredTwice) {
     CommandTable unique{{"echo", {}, Mode::Sync, answer}, {"echo_twice", {}, Mode::Sync, answer}};
     EXPECT_TRUE(Dispatcher::create(CallKey(key_text), unique, {}, jobs, jobs, sink).ok());
 
-    CommandTable twice{{"echo", {}, Mode::Sync, answer}, {"other", {}, Mode::Sync, answer},
+    CommandTable twice{{"echo", {}, Mode::Sync, answer},
+                       {"other", {}, Mode::Sync, answer},
                        {"echo", {{"text", ArgType::String}}, Mode::Async, answer}};
     auto refused = Dispatcher::create(CallKey(key_text), twice, {}, jobs, jobs, sink);
     ASSERT_FALSE(refused.ok());
@@ -216,15 +271,17 @@ TEST(Dispatcher, RefusesANameRegisteredTwice) {
 
 TEST(BridgeMessage, MalformedMessagesCarryNoKey) {
     auto nested = [](std::size_t depth) {
-        return R"({"key":"k","name":"n","args":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+        return R"({"key":"k","name":"n","args":)" + std::string(depth, '[') +
+               std::string(depth, ']') + "}";
     };
     for (const std::string& text : {std::string(), std::string("not json"), std::string("[1]"),
-                                    std::string(R"({"key": 5, "name": "x"})"), std::string("null"), nested(64),
-                                    nested(1'000'000)}) {
+                                    std::string(R"({"key": 5, "name": "x"})"), std::string("null"),
+                                    nested(64), nested(1'000'000)}) {
         EXPECT_EQ(parse_call(text).key, "") << text.substr(0, 40);
     }
     EXPECT_EQ(parse_call(nested(63)).key, "k") << "64 levels with the message itself";
-    EXPECT_EQ(parse_call(R"({"key":"k","name":"[[[[","args":"]]{{"})").name, "[[[[") << "brackets in texts do not count";
+    EXPECT_EQ(parse_call(R"({"key":"k","name":"[[[[","args":"]]{{"})").name, "[[[[")
+        << "brackets in texts do not count";
     Call call = parse_call(R"({"key":"k","name":"n","args":{"a":1},"bytes":true})");
     EXPECT_EQ(call.key, "k");
     EXPECT_EQ(call.name, "n");

@@ -20,7 +20,8 @@ TEST(EventHub, BatchesEventsFromAnotherThreadInOrderWithOneWakePerDrain) {
 
     std::string script = hub.take_delivery_script();
     std::string expected = "window.__QUENLARK_DELIVER__([";
-    for (int i = 0; i < 1000; ++i) expected += (i ? ",[" : "[") + std::string("\"progress\",") + std::to_string(i) + "]";
+    for (int i = 0; i < 1000; ++i)
+        expected += (i ? ",[" : "[") + std::string("\"progress\",") + std::to_string(i) + "]";
     EXPECT_EQ(script, expected + "]);");
     EXPECT_EQ(hub.take_delivery_script(), "");
 
@@ -37,7 +38,8 @@ TEST(EventHub, DeliversOnlyEventsThatHaveAListenerAtDrainTime) {
 
     hub.remove_listener("early", 1);  // one handler left: still delivered
     (void)hub.emit("early", Json{{"a", "\u2028</script>"}});
-    EXPECT_EQ(hub.take_delivery_script(), "window.__QUENLARK_DELIVER__([[\"early\",{\"a\":\"\u2028</script>\"}]]);");
+    EXPECT_EQ(hub.take_delivery_script(),
+              "window.__QUENLARK_DELIVER__([[\"early\",{\"a\":\"\u2028</script>\"}]]);");
 
     hub.remove_listener("early", 2);
     (void)hub.emit("early", 3);

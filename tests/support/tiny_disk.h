@@ -19,7 +19,8 @@ class TinyDisk {
 public:
     TinyDisk(const std::filesystem::path& directory, std::uint64_t bytes) : m_directory(directory) {
         std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::geteuid() == 0 && ::mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+        if (::geteuid() == 0 &&
+            ::mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             m_mounted = true;
             return;
         }

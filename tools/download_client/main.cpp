@@ -13,10 +13,9 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "install/download/download.h"
 
@@ -26,9 +25,12 @@ namespace {
 
 const char* outcome_name(DownloadOutcome::Outcome outcome) {
     switch (outcome) {
-        case DownloadOutcome::Outcome::Complete: return "complete";
-        case DownloadOutcome::Outcome::SoftFailure: return "soft";
-        case DownloadOutcome::Outcome::HardFailure: return "hard";
+        case DownloadOutcome::Outcome::Complete:
+            return "complete";
+        case DownloadOutcome::Outcome::SoftFailure:
+            return "soft";
+        case DownloadOutcome::Outcome::HardFailure:
+            return "hard";
     }
     return "?";
 }
@@ -40,20 +42,28 @@ long peak_rss_kib() {
 }
 
 bool apply(DownloadRequest& request, const std::string& name, const std::string& value) {
-    if (name == "--out") request.archive_path = value;
-    else if (name == "--primary") request.primary_host = value;
-    else if (name == "--mirror") request.mirror_host = value;
-    else if (name == "--language") request.language = value;
-    else if (name == "--time-limit-ms") request.time_limit = std::chrono::milliseconds(std::stol(value));
-    else if (name == "--public-key") request.publisher_keys = std::vector{value};
-    else if (name == "--signatures" && value == "off") request.publisher_keys.reset();
+    if (name == "--out")
+        request.archive_path = value;
+    else if (name == "--primary")
+        request.primary_host = value;
+    else if (name == "--mirror")
+        request.mirror_host = value;
+    else if (name == "--language")
+        request.language = value;
+    else if (name == "--time-limit-ms")
+        request.time_limit = std::chrono::milliseconds(std::stol(value));
+    else if (name == "--public-key")
+        request.publisher_keys = std::vector{value};
+    else if (name == "--signatures" && value == "off")
+        request.publisher_keys.reset();
     else if (name == "--ca") {
         std::ifstream file(value);
         std::stringstream text;
         text << file.rdbuf();
         if (!file) return false;
         request.extra_ca_pem = text.str();
-    } else return false;
+    } else
+        return false;
     return true;
 }
 

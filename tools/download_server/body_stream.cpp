@@ -27,8 +27,8 @@ Result<BodyStream> BodyStream::open(const Route& route, StopSignal& stop) {
 
 std::size_t BodyStream::next_piece_size() const {
     const auto& chunks = m_route.chunks;
-    std::uint64_t size = chunks.empty() ? default_piece_size
-                                        : chunks[std::min(m_writes, chunks.size() - 1)];
+    std::uint64_t size =
+        chunks.empty() ? default_piece_size : chunks[std::min(m_writes, chunks.size() - 1)];
     size = std::min(size, m_size - m_sent);
     if (m_route.break_after) size = std::min(size, *m_route.break_after - m_sent);
     if (m_route.stall_after && !m_stalled) size = std::min(size, *m_route.stall_after - m_sent);
@@ -54,8 +54,8 @@ bool BodyStream::write_next(httplib::DataSink& sink) {
     if (m_route.break_after && m_sent >= *m_route.break_after) return false;
     if (m_route.stall_after && !m_stalled && m_sent >= *m_route.stall_after) {
         m_stalled = true;
-        auto duration = m_route.stall_ms ? std::optional(milliseconds(*m_route.stall_ms))
-                                         : std::nullopt;
+        auto duration =
+            m_route.stall_ms ? std::optional(milliseconds(*m_route.stall_ms)) : std::nullopt;
         if (!m_stop.pause(duration)) return false;
     }
     if (m_writes > 0 && m_route.chunk_delay_ms > 0 &&

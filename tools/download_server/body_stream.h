@@ -2,12 +2,12 @@
 // Sends one response body the way its route says: in chunks of chosen sizes, with pauses,
 // breaking or stalling after a number of bytes.
 
+#include <httplib.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "download_server/scenario.h"
 #include "download_server/stop_signal.h"

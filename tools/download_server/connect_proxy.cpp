@@ -34,7 +34,8 @@ int connect_to_loopback(int port) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (handle >= 0 && ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    if (handle >= 0 &&
+        ::connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
         return handle;
     if (handle >= 0) ::close(handle);
     return -1;

@@ -39,7 +39,8 @@ std::string replace_port(std::string text, int port) {
     return text;
 }
 
-void provide_body(std::shared_ptr<BodyStream> stream, Framing framing, httplib::Response& response) {
+void provide_body(std::shared_ptr<BodyStream> stream, Framing framing,
+                  httplib::Response& response) {
     switch (framing) {
         case Framing::ContentLength:
             response.set_content_provider(
@@ -59,9 +60,10 @@ void provide_body(std::shared_ptr<BodyStream> stream, Framing framing, httplib::
         case Framing::Close:
             // Ending the provider with false closes the connection at once, which is what
             // ends such a body; done() would leave it open until the keep-alive time ends.
-            response.set_content_provider(body_type, [stream](std::size_t, httplib::DataSink& sink) {
-                return !stream->finished() && stream->write_next(sink);
-            });
+            response.set_content_provider(
+                body_type, [stream](std::size_t, httplib::DataSink& sink) {
+                    return !stream->finished() && stream->write_next(sink);
+                });
             break;
     }
 }
@@ -87,10 +89,10 @@ Result<std::unique_ptr<DownloadServer>> DownloadServer::start(ServerOptions opti
     server->m_server = make_server(server->m_options);
     if (!server->m_server->is_valid()) return fail("cannot load the certificate or key");
     server->m_server->set_keep_alive_timeout(1);
-    server->m_server->Get(".*", [raw = server.get()](const httplib::Request& request,
-                                                     httplib::Response& response) {
-        raw->handle(request, response);
-    });
+    server->m_server->Get(
+        ".*", [raw = server.get()](const httplib::Request& request, httplib::Response& response) {
+            raw->handle(request, response);
+        });
     int port = server->m_options.port;
     if (port == 0) {
         port = server->m_server->bind_to_any_port(listen_address);
@@ -127,7 +129,8 @@ void DownloadServer::handle(const httplib::Request& request, httplib::Response& 
 
 void DownloadServer::answer(const Route& route, httplib::Response& response) {
     response.status = route.status;
-    if (!route.redirect.empty()) response.set_header("Location", replace_port(route.redirect, m_port));
+    if (!route.redirect.empty())
+        response.set_header("Location", replace_port(route.redirect, m_port));
     auto stream = BodyStream::open(route, m_stop);
     if (!stream) {
         response.status = 500;

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << (*server)->port() << std::endl;
-    if (args->contains("--ready-file")) write_ready_file(args->at("--ready-file"), (*server)->port());
+    if (args->contains("--ready-file"))
+        write_ready_file(args->at("--ready-file"), (*server)->port());
 
     int received = 0;
     sigwait(&signals, &received);

@@ -30,8 +30,10 @@ std::vector<RecordedRequest> RequestLog::all() const {
 }
 
 std::string to_json_line(const RecordedRequest& request) {
-    nlohmann::json line = {{"method", request.method}, {"host", request.host},
-                           {"path", request.path},     {"query", request.query},
+    nlohmann::json line = {{"method", request.method},
+                           {"host", request.host},
+                           {"path", request.path},
+                           {"query", request.query},
                            {"headers", request.headers}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -1,7 +1,6 @@
 #include "download_server/scenario.h"
 
 #include <filesystem>
-
 #include <nlohmann/json.hpp>
 
 namespace quenlark::download_server {
@@ -66,8 +65,7 @@ Result<Scenario> parse_scenario(const std::string& json_text) {
     try {
         Scenario scenario;
         const json document = json::parse(json_text);
-        for (const json& item : document.at("routes"))
-            scenario.routes.push_back(parse_route(item));
+        for (const json& item : document.at("routes")) scenario.routes.push_back(parse_route(item));
         return scenario;
     } catch (const std::exception& error) {
         return fail(std::string("bad scenario: ") + error.what());

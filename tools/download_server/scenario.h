@@ -33,19 +33,19 @@ enum class Framing {
 struct Body {
     enum class Kind { Text, Pattern, File };
     Kind kind = Kind::Text;
-    std::string text;          // Text: the body itself; File: the file's path
-    std::uint64_t size = 0;    // Pattern: the number of bytes
+    std::string text;        // Text: the body itself; File: the file's path
+    std::uint64_t size = 0;  // Pattern: the number of bytes
 };
 
 struct Route {
     std::string host;  // without port; empty matches every host
     std::string path = "/quenlark-desktop.zip";
     int status = 200;
-    std::string redirect;  // Location header; "{port}" is replaced by the server's port
+    std::string redirect;      // Location header; "{port}" is replaced by the server's port
     std::optional<Body> body;  // none: a short text naming the status
     Framing framing = Framing::ContentLength;
-    std::vector<std::size_t> chunks;  // sizes of the writes in order; the last one repeats
-    int chunk_delay_ms = 0;           // pause before every write but the first
+    std::vector<std::size_t> chunks;           // sizes of the writes in order; the last one repeats
+    int chunk_delay_ms = 0;                    // pause before every write but the first
     std::optional<std::uint64_t> break_after;  // close the connection after this many bytes
     std::optional<std::uint64_t> stall_after;  // pause after this many bytes
     std::optional<int> stall_ms;               // none: until the server stops

@@ -19,7 +19,7 @@ Result<void> make_folder(const fs::path& folder) {
     fs::create_directories(folder, error);
     if (error)
         return fail("Failed to create shortcut dir '" + path_text(folder) +
-                     "': " + error.message());
+                    "': " + error.message());
     return {};
 }
 
@@ -72,8 +72,8 @@ Result<void> create_shortcut(const fs::path& executable, const fs::path& work_di
     log("ALL METHODS FAILED for this shortcut");
     log("Log file saved to: " + path_text(log_path));
     return fail("Shortcut creation failed for '" + path_text(files.link) + "' (tried " +
-                 services.writer.name +
-                 " + PowerShell + VBScript). See log: " + path_text(log_path));
+                services.writer.name +
+                " + PowerShell + VBScript). See log: " + path_text(log_path));
 }
 
 }  // namespace quenlark::commands

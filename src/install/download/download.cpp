@@ -94,8 +94,8 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
 
 DownloadOutcome download_archive(const DownloadRequest& request,
                                  const std::function<void(int percent)>& progress) {
-    auto addresses = request_addresses(request.language, request.primary_host,
-                                       request.mirror_host, cache_busting_number(request.clock()));
+    auto addresses = request_addresses(request.language, request.primary_host, request.mirror_host,
+                                       cache_busting_number(request.clock()));
     auto client = HttpClient::create(client_settings(request));
     if (!client) return hard("Failed to create HTTP client: " + client.error());
 

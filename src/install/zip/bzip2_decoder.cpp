@@ -13,16 +13,24 @@ namespace {
 // libbz2 has no message table of its own for the streaming interface.
 std::string bzip2_error_text(int status) {
     switch (status) {
-        case BZ_DATA_ERROR: return "bzip2 data is corrupt";
-        case BZ_DATA_ERROR_MAGIC: return "not a bzip2 stream";
-        case BZ_MEM_ERROR: return "out of memory";
-        case BZ_PARAM_ERROR: return "bzip2 parameter error";
-        case BZ_CONFIG_ERROR: return "libbz2 is misconfigured";
-        default: return "bzip2 error " + std::to_string(status);
+        case BZ_DATA_ERROR:
+            return "bzip2 data is corrupt";
+        case BZ_DATA_ERROR_MAGIC:
+            return "not a bzip2 stream";
+        case BZ_MEM_ERROR:
+            return "out of memory";
+        case BZ_PARAM_ERROR:
+            return "bzip2 parameter error";
+        case BZ_CONFIG_ERROR:
+            return "libbz2 is misconfigured";
+        default:
+            return "bzip2 error " + std::to_string(status);
     }
 }
 
-unsigned clamp(std::size_t size) { return static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX)); }
+unsigned clamp(std::size_t size) {
+    return static_cast<unsigned>(std::min<std::size_t>(size, UINT_MAX));
+}
 
 // Method 12 through libbz2.
 class Bzip2Decoder final : public Decoder {
@@ -57,8 +65,6 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Decoder>> make_bzip2_decoder() {
-    return make_initialised<Bzip2Decoder>();
-}
+Result<std::unique_ptr<Decoder>> make_bzip2_decoder() { return make_initialised<Bzip2Decoder>(); }
 
 }  // namespace quenlark::zip

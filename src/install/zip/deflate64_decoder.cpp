@@ -22,20 +22,18 @@ namespace quenlark::zip {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 29> kLengthBase = {
-    3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                       4, 4, 4, 4, 5, 5, 5, 5, 16};
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 3};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
 constexpr std::array<std::uint32_t, 32> kDistanceBase = {
-    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,
-    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025,  1537,
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
     2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,
-                                                         3, 3, 4,  4,  5,  5,  6,  6,
-                                                         7, 7, 8,  8,  9,  9,  10, 10,
-                                                         11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<std::uint8_t, 32> kDistanceExtra = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3, 4,
+                                                         4,  5,  5,  6,  6,  7,  7,  8,  8,  9, 9,
+                                                         10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 constexpr unsigned kEndOfBlock = 256;
@@ -143,16 +141,26 @@ private:
 
     Result<Flow> step() {
         switch (m_state) {
-            case State::BlockHeader: return block_header();
-            case State::StoredHeader: return stored_header();
-            case State::StoredCopy: return stored_copy();
-            case State::TableSizes: return table_sizes();
-            case State::CodeLengthCodes: return code_length_codes();
-            case State::CodeLengths: return code_lengths();
-            case State::Symbols: return symbols();
-            case State::Distance: return distance();
-            case State::Copy: return copy();
-            case State::Done: return Flow::Pause;
+            case State::BlockHeader:
+                return block_header();
+            case State::StoredHeader:
+                return stored_header();
+            case State::StoredCopy:
+                return stored_copy();
+            case State::TableSizes:
+                return table_sizes();
+            case State::CodeLengthCodes:
+                return code_length_codes();
+            case State::CodeLengths:
+                return code_lengths();
+            case State::Symbols:
+                return symbols();
+            case State::Distance:
+                return distance();
+            case State::Copy:
+                return copy();
+            case State::Done:
+                return Flow::Pause;
         }
         return Flow::Pause;
     }
@@ -204,10 +212,17 @@ private:
         if (!*ready) return Flow::Pause;
         m_final_block = take(1) == 1;
         switch (take(2)) {
-            case 0: m_state = State::StoredHeader; break;
-            case 1: use_fixed_codes(); break;
-            case 2: m_state = State::TableSizes; break;
-            default: return fail("invalid block type");
+            case 0:
+                m_state = State::StoredHeader;
+                break;
+            case 1:
+                use_fixed_codes();
+                break;
+            case 2:
+                m_state = State::TableSizes;
+                break;
+            default:
+                return fail("invalid block type");
         }
         return Flow::Continue;
     }
@@ -230,7 +245,8 @@ private:
             emit(static_cast<std::uint8_t>(take(8)));
             --m_remaining;
         }
-        std::size_t count = std::min({std::size_t{m_remaining}, room(), m_input.size() - m_input_pos});
+        std::size_t count =
+            std::min({std::size_t{m_remaining}, room(), m_input.size() - m_input_pos});
         if (m_bit_count == 0 && count > 0) {
             m_bits = 0;  // drop what was read ahead: these bytes are taken here
             std::memcpy(m_buffer.data() + m_write, m_input.data() + m_input_pos, count);
@@ -391,7 +407,8 @@ private:
             if (code.length == 0) return fail("invalid Huffman code");
             at.take(code.length);
             if (code.symbol >= kDistanceBase.size()) return fail("invalid distance code");
-            std::size_t distance = kDistanceBase[code.symbol] + at.take(kDistanceExtra[code.symbol]);
+            std::size_t distance =
+                kDistanceBase[code.symbol] + at.take(kDistanceExtra[code.symbol]);
             // Before the first slide the buffer holds every byte made so far; after it, the
             // whole window.
             if (distance > at.write) return fail("invalid distance too far back");

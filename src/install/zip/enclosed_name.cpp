@@ -10,8 +10,8 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool has_root_or_drive(std::string_view name) {
     if (!name.empty() && is_separator(name[0])) return true;
-    bool letter = name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                       (name[0] >= 'a' && name[0] <= 'z'));
+    bool letter = name.size() >= 2 &&
+                  ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     return letter && name[1] == ':';
 }
 

@@ -53,11 +53,11 @@ Result<void> EntryReader::refill() {
 Result<void> EntryReader::verify_end() const {
     if (m_produced != m_declared_size) {
         return fail("the data ends after " + std::to_string(m_produced) + " of " +
-                     std::to_string(m_declared_size) + " bytes");
+                    std::to_string(m_declared_size) + " bytes");
     }
     if (m_crc != m_declared_crc) {
         return fail("CRC-32 mismatch: the data gives " + hex32(m_crc) + ", the archive says " +
-                     hex32(m_declared_crc));
+                    hex32(m_declared_crc));
     }
     return {};
 }
@@ -75,7 +75,8 @@ Result<std::size_t> EntryReader::read(std::span<std::byte> out) {
         // byte beyond the largest size: the sum would wrap to nothing).
         std::uint64_t left = m_declared_size - m_produced;
         std::uint64_t allowed = left == UINT64_MAX ? left : left + 1;
-        auto room = out.first(static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), allowed)));
+        auto room =
+            out.first(static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), allowed)));
         auto step = m_decoder->decode(buffered(), last, room);
         if (!step) return fail(step);
         m_start += step->consumed;

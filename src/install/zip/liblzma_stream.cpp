@@ -4,14 +4,22 @@ namespace quenlark::zip {
 
 std::string lzma_error_text(lzma_ret status) {
     switch (status) {
-        case LZMA_MEM_ERROR: return "out of memory";
-        case LZMA_MEMLIMIT_ERROR: return "the stream needs more memory than allowed";
-        case LZMA_FORMAT_ERROR: return "not an xz stream";
-        case LZMA_OPTIONS_ERROR: return "unsupported compression options";
-        case LZMA_DATA_ERROR: return "compressed data is corrupt";
-        case LZMA_BUF_ERROR: return "the compressed data ends early";
-        case LZMA_UNSUPPORTED_CHECK: return "unsupported integrity check";
-        default: return "liblzma error " + std::to_string(static_cast<int>(status));
+        case LZMA_MEM_ERROR:
+            return "out of memory";
+        case LZMA_MEMLIMIT_ERROR:
+            return "the stream needs more memory than allowed";
+        case LZMA_FORMAT_ERROR:
+            return "not an xz stream";
+        case LZMA_OPTIONS_ERROR:
+            return "unsupported compression options";
+        case LZMA_DATA_ERROR:
+            return "compressed data is corrupt";
+        case LZMA_BUF_ERROR:
+            return "the compressed data ends early";
+        case LZMA_UNSUPPORTED_CHECK:
+            return "unsupported integrity check";
+        default:
+            return "liblzma error " + std::to_string(static_cast<int>(status));
     }
 }
 

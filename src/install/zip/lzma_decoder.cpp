@@ -67,7 +67,8 @@ private:
         // for 4 GiB. Matches only reach back into the entry's own output, so a dictionary
         // larger than the declared size is never used.
         std::uint64_t useful = std::max<std::uint64_t>(m_size, LZMA_DICT_SIZE_MIN);
-        options->dict_size = static_cast<std::uint32_t>(std::min<std::uint64_t>(options->dict_size, useful));
+        options->dict_size =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(options->dict_size, useful));
         if (!m_end_marker) {
             filters[0].id = LZMA_FILTER_LZMA1EXT;
             options->ext_flags = 0;

@@ -21,8 +21,8 @@ Result<void> SequentialReader::fill(std::size_t count) {
     m_start = 0;
     m_stop = held;
     std::uint64_t next = m_position + held;
-    std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(m_buffer.size() - held, m_end - next));
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size() - held, m_end - next));
     auto got = m_file->read_at(next, std::span(m_buffer).subspan(held, want));
     if (!got) return fail(got);
     m_stop += *got;

@@ -35,7 +35,8 @@ Result<ZipEntry> ZipArchive::entry(std::uint64_t index) {
     auto offset = entry_data_offset(*m_file, *entry, m_size);
     if (!offset) return fail(offset);
     entry->data_offset = *offset;
-    auto separate = m_ranges.add(index, entry->local_header_offset, *offset + entry->compressed_size);
+    auto separate =
+        m_ranges.add(index, entry->local_header_offset, *offset + entry->compressed_size);
     if (!separate) return fail(separate);
     auto decodable = check_decodable(*entry);
     if (!decodable) return fail(decodable);

@@ -63,8 +63,6 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Decoder>> make_zstd_decoder() {
-    return make_initialised<ZstdDecoder>();
-}
+Result<std::unique_ptr<Decoder>> make_zstd_decoder() { return make_initialised<ZstdDecoder>(); }
 
 }  // namespace quenlark::zip

@@ -32,9 +32,9 @@ bool is_strictly_inside(std::string_view path, std::string_view folder) {
 }
 
 bool is_under_media_folder(std::string_view mount_point) {
-    return std::any_of(
-        kMediaFolders.begin(), kMediaFolders.end(),
-        [&](std::string_view folder) { return is_strictly_inside(mount_point, folder); });
+    return std::any_of(kMediaFolders.begin(), kMediaFolders.end(), [&](std::string_view folder) {
+        return is_strictly_inside(mount_point, folder);
+    });
 }
 
 bool has_option(std::string_view options, std::string_view wanted) {

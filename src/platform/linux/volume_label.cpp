@@ -26,7 +26,8 @@ std::string decode_udev_name(std::string_view name) {
         bool escaped = name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
                        hex_digit_value(name[i + 2]) >= 0 && hex_digit_value(name[i + 3]) >= 0;
         if (escaped) {
-            out.push_back(static_cast<char>(hex_digit_value(name[i + 2]) * 16 + hex_digit_value(name[i + 3])));
+            out.push_back(static_cast<char>(hex_digit_value(name[i + 2]) * 16 +
+                                            hex_digit_value(name[i + 3])));
             i += 3;
         } else {
             out.push_back(name[i]);

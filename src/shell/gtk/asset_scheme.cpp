@@ -9,8 +9,10 @@ namespace quenlark::shell {
 namespace {
 
 AssetResponse answer(AssetTable assets, WebKitURISchemeRequest* request) {
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
-    bool ours = uri != nullptr && g_strcmp0(g_uri_get_host(uri), std::string(kPrivateHost).c_str()) == 0;
+    GUri* uri =
+        g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+    bool ours =
+        uri != nullptr && g_strcmp0(g_uri_get_host(uri), std::string(kPrivateHost).c_str()) == 0;
     std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
     if (uri != nullptr) g_uri_unref(uri);
     if (!ours) {
@@ -26,7 +28,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
     GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(served.body.size()));
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(served.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, served.mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -42,7 +45,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void serve_assets(WebKitWebContext* web_context, AssetTable assets) {
     std::string scheme(kPrivateScheme);
-    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_request, new AssetTable(assets), nullptr);
+    webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_request,
+                                           new AssetTable(assets), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

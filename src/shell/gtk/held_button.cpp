@@ -6,14 +6,16 @@ namespace {
 
 gboolean on_press(GtkWidget*, GdkEventButton* event, gpointer data) {
     if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-        static_cast<ShellWindow*>(data)->held_button = {true, event->button, static_cast<int>(event->x_root),
-                                                        static_cast<int>(event->y_root), event->time};
+        static_cast<ShellWindow*>(data)->held_button = {
+            true, event->button, static_cast<int>(event->x_root), static_cast<int>(event->y_root),
+            event->time};
     }
     return FALSE;
 }
 
 gboolean on_release(GtkWidget*, GdkEventButton* event, gpointer data) {
-    if (event->button == GDK_BUTTON_PRIMARY) static_cast<ShellWindow*>(data)->held_button.held = false;
+    if (event->button == GDK_BUTTON_PRIMARY)
+        static_cast<ShellWindow*>(data)->held_button.held = false;
     return FALSE;
 }
 

@@ -14,7 +14,8 @@ struct InspectorWindow {
 void drop_window(InspectorWindow& holder, WebKitWebInspector* inspector) {
     if (holder.window == nullptr) return;
     GtkWidget* view = GTK_WIDGET(webkit_web_inspector_get_web_view(inspector));
-    if (view != nullptr && gtk_widget_get_parent(view) == holder.window) gtk_container_remove(GTK_CONTAINER(holder.window), view);
+    if (view != nullptr && gtk_widget_get_parent(view) == holder.window)
+        gtk_container_remove(GTK_CONTAINER(holder.window), view);
     gtk_widget_destroy(holder.window);
     holder.window = nullptr;
 }
@@ -30,7 +31,8 @@ gboolean on_attach(WebKitWebInspector* inspector, gpointer data) {
     holder.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(holder.window), "Web Inspector");
     gtk_window_set_default_size(GTK_WINDOW(holder.window), 900, 700);
-    gtk_container_add(GTK_CONTAINER(holder.window), GTK_WIDGET(webkit_web_inspector_get_web_view(inspector)));
+    gtk_container_add(GTK_CONTAINER(holder.window),
+                      GTK_WIDGET(webkit_web_inspector_get_web_view(inspector)));
     g_signal_connect(holder.window, "delete-event", G_CALLBACK(on_window_delete), inspector);
     gtk_widget_show_all(holder.window);
     return TRUE;
@@ -42,11 +44,14 @@ gboolean on_detach(WebKitWebInspector* inspector, gpointer data) {
     return TRUE;
 }
 
-void on_closed(WebKitWebInspector* inspector, gpointer data) { drop_window(*static_cast<InspectorWindow*>(data), inspector); }
+void on_closed(WebKitWebInspector* inspector, gpointer data) {
+    drop_window(*static_cast<InspectorWindow*>(data), inspector);
+}
 
 gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
     guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
-    if (modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK) || gdk_keyval_to_lower(event->keyval) != GDK_KEY_i) {
+    if (modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK) ||
+        gdk_keyval_to_lower(event->keyval) != GDK_KEY_i) {
         return FALSE;
     }
     toggle_inspector(static_cast<ShellWindow*>(data)->view);

@@ -14,7 +14,8 @@ gboolean run_job(gpointer data) {
 
 void GlibMainThread::post(std::function<void()> job) {
     // Same priority for replies and event drains keeps them in the order posted.
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)),
+                    nullptr);
 }
 
 }  // namespace quenlark::shell

@@ -7,10 +7,14 @@ namespace {
 
 using json = Json;
 
-json size_json(int width, int height, int scale) { return {{"width", width * scale}, {"height", height * scale}}; }
+json size_json(int width, int height, int scale) {
+    return {{"width", width * scale}, {"height", height * scale}};
+}
 json position_json(int x, int y, int scale) { return {{"x", x * scale}, {"y", y * scale}}; }
 
-int scale_of(const ShellWindow& shell) { return gtk_widget_get_scale_factor(GTK_WIDGET(shell.window)); }
+int scale_of(const ShellWindow& shell) {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(shell.window));
+}
 
 bool has_state(const ShellWindow& shell, GdkWindowState state) {
     GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(shell.window));
@@ -19,7 +23,8 @@ bool has_state(const ShellWindow& shell, GdkWindowState state) {
 
 GdkRectangle frame_of(const ShellWindow& shell) {
     GdkRectangle frame{0, 0, 0, 0};
-    if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(shell.window))) gdk_window_get_frame_extents(surface, &frame);
+    if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(shell.window)))
+        gdk_window_get_frame_extents(surface, &frame);
     return frame;
 }
 
@@ -35,12 +40,15 @@ json monitor_json(GdkMonitor* monitor) {
             {"scaleFactor", scale}};
 }
 
-GdkDisplay* display_of(const ShellWindow& shell) { return gtk_widget_get_display(GTK_WIDGET(shell.window)); }
+GdkDisplay* display_of(const ShellWindow& shell) {
+    return gtk_widget_get_display(GTK_WIDGET(shell.window));
+}
 
 Result<json> start_dragging(ShellWindow& shell) {
     const HeldButton& press = shell.held_button;
     if (!press.held) return fail("window|start_dragging needs the primary mouse button held down");
-    gtk_window_begin_move_drag(shell.window, static_cast<gint>(press.button), press.x_root, press.y_root, press.time);
+    gtk_window_begin_move_drag(shell.window, static_cast<gint>(press.button), press.x_root,
+                               press.y_root, press.time);
     return json();
 }
 
@@ -77,7 +85,8 @@ void add_actions(ShellOperations& operations, ShellWindow& shell) {
 }
 
 void add_geometry_queries(ShellOperations& operations, ShellWindow& shell) {
-    add_query(operations, shell, "window|scale_factor", [](ShellWindow& s) -> json { return scale_of(s); });
+    add_query(operations, shell, "window|scale_factor",
+              [](ShellWindow& s) -> json { return scale_of(s); });
     add_query(operations, shell, "window|inner_size", [](ShellWindow& s) {
         GtkAllocation area;
         gtk_widget_get_allocation(GTK_WIDGET(s.view), &area);
@@ -89,7 +98,8 @@ void add_geometry_queries(ShellOperations& operations, ShellWindow& shell) {
     });
     add_query(operations, shell, "window|inner_position", [](ShellWindow& s) {
         int x = 0, y = 0;
-        if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(s.window))) gdk_window_get_origin(surface, &x, &y);
+        if (GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(s.window)))
+            gdk_window_get_origin(surface, &x, &y);
         return position_json(x, y, scale_of(s));
     });
     add_query(operations, shell, "window|outer_position", [](ShellWindow& s) {
@@ -102,7 +112,8 @@ void add_geometry_queries(ShellOperations& operations, ShellWindow& shell) {
         gdk_device_get_position(pointer, nullptr, &x, &y);
         return position_json(x, y, scale_of(s));
     });
-    add_query(operations, shell, "webview|webview_position", [](ShellWindow&) { return position_json(0, 0, 1); });
+    add_query(operations, shell, "webview|webview_position",
+              [](ShellWindow&) { return position_json(0, 0, 1); });
     add_query(operations, shell, "webview|webview_size", [](ShellWindow& s) {
         GtkAllocation area;
         gtk_widget_get_allocation(GTK_WIDGET(s.view), &area);
@@ -111,26 +122,42 @@ void add_geometry_queries(ShellOperations& operations, ShellWindow& shell) {
 }
 
 void add_state_queries(ShellOperations& operations, ShellWindow& shell) {
-    add_query(operations, shell, "window|is_fullscreen", [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_FULLSCREEN); });
-    add_query(operations, shell, "window|is_minimized", [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_ICONIFIED); });
-    add_query(operations, shell, "window|is_maximized", [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_MAXIMIZED); });
-    add_query(operations, shell, "window|is_always_on_top", [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_ABOVE); });
-    add_query(operations, shell, "window|is_focused", [](ShellWindow& s) -> json { return gtk_window_is_active(s.window) != FALSE; });
-    add_query(operations, shell, "window|is_decorated", [](ShellWindow& s) -> json { return gtk_window_get_decorated(s.window) != FALSE; });
-    add_query(operations, shell, "window|is_resizable", [](ShellWindow& s) -> json { return gtk_window_get_resizable(s.window) != FALSE; });
-    add_query(operations, shell, "window|is_visible", [](ShellWindow& s) -> json { return gtk_widget_get_visible(GTK_WIDGET(s.window)) != FALSE; });
-    add_query(operations, shell, "window|is_enabled", [](ShellWindow& s) -> json { return gtk_widget_get_sensitive(GTK_WIDGET(s.window)) != FALSE; });
+    add_query(operations, shell, "window|is_fullscreen",
+              [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_FULLSCREEN); });
+    add_query(operations, shell, "window|is_minimized",
+              [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_ICONIFIED); });
+    add_query(operations, shell, "window|is_maximized",
+              [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_MAXIMIZED); });
+    add_query(operations, shell, "window|is_always_on_top",
+              [](ShellWindow& s) -> json { return has_state(s, GDK_WINDOW_STATE_ABOVE); });
+    add_query(operations, shell, "window|is_focused",
+              [](ShellWindow& s) -> json { return gtk_window_is_active(s.window) != FALSE; });
+    add_query(operations, shell, "window|is_decorated",
+              [](ShellWindow& s) -> json { return gtk_window_get_decorated(s.window) != FALSE; });
+    add_query(operations, shell, "window|is_resizable",
+              [](ShellWindow& s) -> json { return gtk_window_get_resizable(s.window) != FALSE; });
+    add_query(operations, shell, "window|is_visible", [](ShellWindow& s) -> json {
+        return gtk_widget_get_visible(GTK_WIDGET(s.window)) != FALSE;
+    });
+    add_query(operations, shell, "window|is_enabled", [](ShellWindow& s) -> json {
+        return gtk_widget_get_sensitive(GTK_WIDGET(s.window)) != FALSE;
+    });
     // Fixed by the window configuration.
-    add_query(operations, shell, "window|is_maximizable", [](ShellWindow&) -> json { return true; });
-    add_query(operations, shell, "window|is_minimizable", [](ShellWindow&) -> json { return true; });
+    add_query(operations, shell, "window|is_maximizable",
+              [](ShellWindow&) -> json { return true; });
+    add_query(operations, shell, "window|is_minimizable",
+              [](ShellWindow&) -> json { return true; });
     add_query(operations, shell, "window|is_closable", [](ShellWindow&) -> json { return true; });
-    add_query(operations, shell, "window|title", [](ShellWindow& s) -> json { return gtk_window_get_title(s.window); });
+    add_query(operations, shell, "window|title",
+              [](ShellWindow& s) -> json { return gtk_window_get_title(s.window); });
     add_query(operations, shell, "window|theme", [](ShellWindow&) -> json {
         gboolean dark = FALSE;
-        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+                     nullptr);
         return dark ? "dark" : "light";
     });
-    add_query(operations, shell, "window|get_all_windows", [](ShellWindow&) -> json { return json::array({kWindowLabel}); });
+    add_query(operations, shell, "window|get_all_windows",
+              [](ShellWindow&) -> json { return json::array({kWindowLabel}); });
     add_query(operations, shell, "webview|get_all_webviews", [](ShellWindow&) -> json {
         return json::array({{{"label", kWindowLabel}, {"windowLabel", kWindowLabel}}});
     });
@@ -139,7 +166,9 @@ void add_state_queries(ShellOperations& operations, ShellWindow& shell) {
 void add_monitor_queries(ShellOperations& operations, ShellWindow& shell) {
     add_query(operations, shell, "window|current_monitor", [](ShellWindow& s) {
         GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(s.window));
-        return surface != nullptr ? monitor_json(gdk_display_get_monitor_at_window(display_of(s), surface)) : json();
+        return surface != nullptr
+                   ? monitor_json(gdk_display_get_monitor_at_window(display_of(s), surface))
+                   : json();
     });
     add_query(operations, shell, "window|primary_monitor", [](ShellWindow& s) {
         return monitor_json(gdk_display_get_primary_monitor(display_of(s)));
@@ -156,8 +185,8 @@ void add_monitor_queries(ShellOperations& operations, ShellWindow& shell) {
         auto y = number_member(args, "y");
         if (!x || !y) return fail(!x ? x.error() : y.error());
         int scale = scale_of(shell);
-        return monitor_json(gdk_display_get_monitor_at_point(display_of(shell), static_cast<int>(*x) / scale,
-                                                             static_cast<int>(*y) / scale));
+        return monitor_json(gdk_display_get_monitor_at_point(
+            display_of(shell), static_cast<int>(*x) / scale, static_cast<int>(*y) / scale));
     };
 }
 

@@ -54,8 +54,8 @@ public:
     // Puts the stub program on PATH under `program` ("powershell" or "cscript").
     void add_stub(const std::string& program, const StubBehaviour& behaviour) {
         std::filesystem::path stub = bin() / program;
-        std::filesystem::copy_file(QUENLARK_SOURCE_DIR "/tests/commands/shortcuts/shortcut_stub.py", stub,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(QUENLARK_SOURCE_DIR "/tests/commands/shortcuts/shortcut_stub.py",
+                                   stub, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
         nlohmann::json description{{"exit", behaviour.exit_code},
                                    {"create", behaviour.create},

@@ -36,7 +36,8 @@ void wait_for_exec(pid_t pid, const fs::path& program) {
 int exit_signal(pid_t pid) {
     for (int i = 0; i < 300; ++i) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::kill(pid, SIGKILL);
@@ -50,7 +51,8 @@ TEST(RunningCopies, StopsProcessesWithThatExecutableNameOnly) {
     fs::path dir = fs::path(testing::TempDir()) / ("running_copies_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::copy_file("/bin/sleep", dir / "quenlark-desktop.exe", fs::copy_options::overwrite_existing);
-    fs::copy_file("/bin/sleep", dir / "quenlark-desktop.exe.bak", fs::copy_options::overwrite_existing);
+    fs::copy_file("/bin/sleep", dir / "quenlark-desktop.exe.bak",
+                  fs::copy_options::overwrite_existing);
 
     pid_t target = start(dir / "quenlark-desktop.exe");
     pid_t bystander = start(dir / "quenlark-desktop.exe.bak");

@@ -6,7 +6,8 @@
 
 namespace {
 
-void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer uri) {
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint,
+                      gpointer uri) {
     gchar* uris[] = {static_cast<gchar*>(uri), nullptr};
     gtk_selection_data_set_uris(data, uris);
 }

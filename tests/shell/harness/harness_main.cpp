@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     using namespace quenlark;
     auto key = shell::CallKey::generate();
     if (!key) return EXIT_FAILURE;
-    shell::AppContext context{generated::shell_test_pages(), testing::test_commands(), generated::window_icon(),
-                              std::move(*key)};
+    shell::AppContext context{generated::shell_test_pages(), testing::test_commands(),
+                              generated::window_icon(), std::move(*key)};
     if (argc > 1) context.start_page = argv[1];
     if (auto ran = shell::run_app(std::move(context)); !ran) {
         std::fprintf(stderr, "Failed to setup app: %s\n", ran.error().c_str());

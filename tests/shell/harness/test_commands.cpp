@@ -54,7 +54,8 @@ Result<Json> stamp(const Json&, EventSink&) {
 Result<Json> stamp_gaps(const Json&, EventSink&) {
     std::vector<double> gaps;
     for (std::size_t i = 1; i < stamps().size(); ++i) {
-        gaps.push_back(std::chrono::duration<double, std::milli>(stamps()[i] - stamps()[i - 1]).count());
+        gaps.push_back(
+            std::chrono::duration<double, std::milli>(stamps()[i] - stamps()[i - 1]).count());
     }
     stamps().clear();
     std::sort(gaps.begin(), gaps.end());
@@ -71,10 +72,15 @@ Result<Json> sleep_long(const Json&, EventSink&) {
 shell::CommandTable test_commands() {
     return {
         {"echo", {{"text", ArgType::String}}, Mode::Sync, echo},
-        {"pair", {{"name", ArgType::String}, {"flag", ArgType::Boolean}}, Mode::Sync,
+        {"pair",
+         {{"name", ArgType::String}, {"flag", ArgType::Boolean}},
+         Mode::Sync,
          [](const Json& args, EventSink&) -> Result<Json> { return args; }},
         {"count", {}, Mode::Sync, count},
-        {"fail", {}, Mode::Sync, [](const Json&, EventSink&) -> Result<Json> { return fail("failed on purpose"); }},
+        {"fail",
+         {},
+         Mode::Sync,
+         [](const Json&, EventSink&) -> Result<Json> { return fail("failed on purpose"); }},
         {"report", {{"text", ArgType::String}}, Mode::Sync, report},
         {"emit_burst", {{"event", ArgType::String}}, Mode::Async, emit_burst},
         {"sleep", {}, Mode::Async, sleep_long},

@@ -12,11 +12,16 @@ namespace {
 
 std::string isal_error_text(int status) {
     switch (status) {
-        case ISAL_INVALID_BLOCK: return "invalid deflate block";
-        case ISAL_INVALID_SYMBOL: return "invalid deflate symbol";
-        case ISAL_INVALID_LOOKBACK: return "invalid distance too far back";
-        case ISAL_NEED_DICT: return "the stream needs a preset dictionary";
-        default: return "inflate error " + std::to_string(status);
+        case ISAL_INVALID_BLOCK:
+            return "invalid deflate block";
+        case ISAL_INVALID_SYMBOL:
+            return "invalid deflate symbol";
+        case ISAL_INVALID_LOOKBACK:
+            return "invalid distance too far back";
+        case ISAL_NEED_DICT:
+            return "the stream needs a preset dictionary";
+        default:
+            return "inflate error " + std::to_string(status);
     }
 }
 

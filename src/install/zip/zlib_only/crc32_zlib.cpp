@@ -1,6 +1,6 @@
-#include "install/zip/crc32.h"
-
 #include <zlib.h>
+
+#include "install/zip/crc32.h"
 
 namespace quenlark::zip {
 
