@@ -115,14 +115,22 @@ std::string utf16_to_utf8(std::u16string_view units) {
     return out;
 }
 
-std::u16string utf8_to_utf16(std::string_view bytes) {
+std::u32string code_points(std::string_view bytes) {
     std::string valid = to_valid_utf8(bytes);
-    std::u16string out;
+    std::u32string out;
     out.reserve(valid.size());
     for (std::string_view rest = valid; !rest.empty();) {
         std::size_t length = valid_sequence_length(rest);
-        char32_t code = decode_valid(rest.substr(0, length));
+        out.push_back(decode_valid(rest.substr(0, length)));
         rest.remove_prefix(length);
+    }
+    return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char32_t code : code_points(bytes)) {
         if (code < 0x10000) {
             out.push_back(static_cast<char16_t>(code));
         } else {

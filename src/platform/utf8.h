@@ -19,6 +19,9 @@ std::string utf16_to_utf8(std::u16string_view units);
 // UTF-8 to UTF-16; invalid sequences become U+FFFD as in to_valid_utf8.
 std::u16string utf8_to_utf16(std::string_view bytes);
 
+// The code points of `bytes`, each invalid sequence read as U+FFFD.
+std::u32string code_points(std::string_view bytes);
+
 // A path as UTF-8 text, with undecodable parts replaced by U+FFFD. Each OS reads its own
 // path form (bytes on Linux, UTF-16 on Windows).
 std::string path_text(const std::filesystem::path& path);

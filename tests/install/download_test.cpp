@@ -33,12 +33,12 @@ using testing_support::signing_key;
 using testing_support::TinyDisk;
 using Outcome = DownloadOutcome::Outcome;
 
-constexpr const char* primary = "127.0.0.1";
-constexpr const char* mirror = "localhost";
-constexpr const char* archive_path = "/quenlark-desktop.zip";
-constexpr const char* signature_path = "/quenlark-desktop.zip.minisig";
+constexpr const char* kPrimary = "127.0.0.1";
+constexpr const char* kMirror = "localhost";
+constexpr const char* kArchivePath = "/quenlark-desktop.zip";
+constexpr const char* kSignaturePath = "/quenlark-desktop.zip.minisig";
 const system_clock::time_point fixed_now{seconds(1'700'000'000) + milliseconds(900)};
-constexpr const char* fixed_query = "_t=1700000000";
+constexpr const char* kFixedQuery = "_t=1700000000";
 
 ds::Body pattern(std::uint64_t size) { return ds::Body{ds::Body::Kind::Pattern, "", size}; }
 
@@ -102,15 +102,15 @@ struct Case {
     bool unchecked = false;  // an installer built without keys: no signature asked for
 };
 
-const std::string P = std::string(primary) + " " + archive_path;
-const std::string M = std::string(mirror) + " " + archive_path;
-const std::string PS = std::string(primary) + " " + signature_path;
-const std::string MS = std::string(mirror) + " " + signature_path;
+const std::string P = std::string(kPrimary) + " " + kArchivePath;
+const std::string M = std::string(kMirror) + " " + kArchivePath;
+const std::string PS = std::string(kPrimary) + " " + kSignaturePath;
+const std::string MS = std::string(kMirror) + " " + kSignaturePath;
 const std::vector<std::string> archive_left = {"quenlark_download.zip"};
-constexpr Outcome complete = Outcome::Complete;
-constexpr Outcome soft = Outcome::SoftFailure;
-constexpr Outcome hard = Outcome::HardFailure;
-constexpr auto chunked = ds::Framing::Chunked;
+constexpr Outcome kComplete = Outcome::Complete;
+constexpr Outcome kSoft = Outcome::SoftFailure;
+constexpr Outcome kHard = Outcome::HardFailure;
+constexpr auto kChunked = ds::Framing::Chunked;
 
 ds::Route serve(const char* host, std::uint64_t size) {
     return {.host = host, .body = pattern(size)};
@@ -124,12 +124,12 @@ std::vector<Case> cases() {
     return {
         {"ContentLengthInThreeChunks",
          "en",
-         {{.host = primary,
+         {{.host = kPrimary,
            .body = pattern(1000),
            .chunks = {300, 300, 400},
            .chunk_delay_ms = 20}},
          {PS, P},
-         complete,
+         kComplete,
          "",
          false,
          {30, 60, 100, 100},
@@ -137,13 +137,13 @@ std::vector<Case> cases() {
          1000},
         {"ChunkedWithoutContentLength",
          "en",
-         {{.host = primary,
+         {{.host = kPrimary,
            .body = pattern(1000),
-           .framing = chunked,
+           .framing = kChunked,
            .chunks = {300, 300, 400},
            .chunk_delay_ms = 20}},
          {PS, P},
-         complete,
+         kComplete,
          "",
          false,
          {100},
@@ -151,9 +151,12 @@ std::vector<Case> cases() {
          1000},
         {"EndsAtCloseWithoutContentLength",
          "en",
-         {{.host = primary, .body = pattern(1000), .framing = ds::Framing::Close, .chunks = {300}}},
+         {{.host = kPrimary,
+           .body = pattern(1000),
+           .framing = ds::Framing::Close,
+           .chunks = {300}}},
          {PS, P},
-         complete,
+         kComplete,
          "",
          false,
          {100},
@@ -161,9 +164,9 @@ std::vector<Case> cases() {
          1000},
         {"EmptyBody",
          "en",
-         {serve(primary, 0)},
+         {serve(kPrimary, 0)},
          {PS, P},
-         complete,
+         kComplete,
          "",
          false,
          {100},
@@ -171,9 +174,9 @@ std::vector<Case> cases() {
          0},
         {"ChineseAsksTheMirrorFirst",
          "zh",
-         {serve(primary, 1000), serve(mirror, 1000)},
+         {serve(kPrimary, 1000), serve(kMirror, 1000)},
          {MS, M},
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -181,9 +184,9 @@ std::vector<Case> cases() {
          1000},
         {"Primary404ThenMirror",
          "en",
-         {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)},
+         {{.host = kPrimary, .status = 404, .body = pattern(5000)}, serve(kMirror, 1000)},
          {PS, P, MS, M},
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -191,19 +194,19 @@ std::vector<Case> cases() {
          1000},
         {"BothFail",
          "zh",
-         {{.host = primary, .status = 404}, {.host = mirror, .status = 500}},
+         {{.host = kPrimary, .status = 404}, {.host = kMirror, .status = 500}},
          {MS, M, PS, P},
-         soft,
+         kSoft,
          "Download failed from all sources",
          false,
          {},
          {}},
         {"RedirectToTheOtherHost",
          "en",
-         {{.host = primary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
-          {.host = mirror, .path = "/moved.zip", .body = pattern(1000), .framing = chunked}},
+         {{.host = kPrimary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
+          {.host = kMirror, .path = "/moved.zip", .body = pattern(1000), .framing = kChunked}},
          {PS, P, "localhost /moved.zip"},
-         complete,
+         kComplete,
          "",
          false,
          {100},
@@ -211,14 +214,14 @@ std::vector<Case> cases() {
          1000},
         {"TooManyRedirects",
          "en",
-         {{.host = primary, .status = 302, .redirect = "https://127.0.0.1:{port}/loop"},
-          {.host = primary,
+         {{.host = kPrimary, .status = 302, .redirect = "https://127.0.0.1:{port}/loop"},
+          {.host = kPrimary,
            .path = "/loop",
            .status = 302,
            .redirect = "https://127.0.0.1:{port}/loop"},
-          serve(mirror, 1000)},
+          serve(kMirror, 1000)},
          redirect_loop,
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -226,12 +229,12 @@ std::vector<Case> cases() {
          1000},
         {"RedirectToPlainHttpRefused",
          "en",
-         {{.host = primary,
+         {{.host = kPrimary,
            .status = 302,
            .redirect = "http://127.0.0.1:{plain_port}/quenlark-desktop.zip"},
-          serve(mirror, 1000)},
+          serve(kMirror, 1000)},
          {PS, P, MS, M},
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -240,28 +243,28 @@ std::vector<Case> cases() {
          Twist::PlainHttpTarget},
         {"BreakRightAfterTheHead",
          "en",
-         {{.host = primary, .body = pattern(1000), .break_after = 0}, serve(mirror, 1000)},
+         {{.host = kPrimary, .body = pattern(1000), .break_after = 0}, serve(kMirror, 1000)},
          {PS, P},
-         soft,
+         kSoft,
          "Download stream error: ",
          true,
          {},
          {}},
         {"BreakInsideTheBody",
          "en",
-         {{.host = primary, .body = pattern(1000), .chunks = {300}, .break_after = 300},
-          serve(mirror, 1000)},
+         {{.host = kPrimary, .body = pattern(1000), .chunks = {300}, .break_after = 300},
+          serve(kMirror, 1000)},
          {PS, P},
-         soft,
+         kSoft,
          "Download stream error: ",
          true,
          {30},
          {}},
         {"UntrustedCertificateMovesOn",
          "en",
-         {serve(mirror, 1000)},
+         {serve(kMirror, 1000)},
          {MS, M},
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -270,10 +273,10 @@ std::vector<Case> cases() {
          Twist::UntrustedPrimary},
         {"TimeLimitBeforeTheHeadMovesOn",
          "en",
-         {{.host = primary, .body = pattern(1000), .stall_before_head_ms = 5000},
-          serve(mirror, 1000)},
+         {{.host = kPrimary, .body = pattern(1000), .stall_before_head_ms = 5000},
+          serve(kMirror, 1000)},
          {PS, P, MS, M},
-         complete,
+         kComplete,
          "",
          false,
          {100, 100},
@@ -283,10 +286,10 @@ std::vector<Case> cases() {
          seconds(1)},
         {"TimeLimitInsideTheBody",
          "en",
-         {{.host = primary, .body = pattern(1000), .chunks = {300}, .stall_after = 300},
-          serve(mirror, 1000)},
+         {{.host = kPrimary, .body = pattern(1000), .chunks = {300}, .stall_after = 300},
+          serve(kMirror, 1000)},
          {PS, P},
-         soft,
+         kSoft,
          "Download stream error: Timeout was reached",
          true,
          {30},
@@ -296,9 +299,9 @@ std::vector<Case> cases() {
          seconds(1)},
         {"ArchiveDirectoryMissing",
          "en",
-         {serve(primary, 1000), serve(mirror, 1000)},
+         {serve(kPrimary, 1000), serve(kMirror, 1000)},
          {PS, P},
-         hard,
+         kHard,
          "Failed to create temp file: No such file or directory",
          false,
          {},
@@ -307,9 +310,9 @@ std::vector<Case> cases() {
          Twist::MissingDirectory},
         {"DirectoryInTheArchivesPlace",
          "en",
-         {serve(primary, 1000), serve(mirror, 1000)},
+         {serve(kPrimary, 1000), serve(kMirror, 1000)},
          {PS, P},
-         hard,
+         kHard,
          "Failed to create temp file: Is a directory",
          false,
          {},
@@ -318,9 +321,9 @@ std::vector<Case> cases() {
          Twist::DirectoryInPlace},
         {"WriteFailure",
          "en",
-         {{.host = primary, .body = pattern(64 * 1024), .chunks = {4096}}, serve(mirror, 1000)},
+         {{.host = kPrimary, .body = pattern(64 * 1024), .chunks = {4096}}, serve(kMirror, 1000)},
          {PS, P},
-         soft,
+         kSoft,
          "Write error: disk may be full",
          false,
          {6, 12, 18, 25},
@@ -330,45 +333,45 @@ std::vector<Case> cases() {
         // Signatures: each row names what the hosts serve beside the archive.
         {.name = "SignedByTheBackupKey",
          .language = "en",
-         .routes = {serve(primary, 1000)},
+         .routes = {serve(kPrimary, 1000)},
          .asked = {PS, P},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = ByBackupKey},
         {.name = "SignatureWithCrLfLineEnds",
          .language = "en",
-         .routes = {serve(primary, 1000)},
+         .routes = {serve(kPrimary, 1000)},
          .asked = {PS, P},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = WithCrlf},
         {.name = "SignatureMissingOnThePrimary",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = Missing},
         {.name = "TamperedOnThePrimary",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, P, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = OfOtherBytes},
         {.name = "TamperedOnBoth",
          .language = "zh",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {MS, M, PS, P},
-         .outcome = soft,
+         .outcome = kSoft,
          .message = "Archive signature check failed",
          .events = {100, 100},
          .archive_size = 1000,
@@ -376,72 +379,72 @@ std::vector<Case> cases() {
          .mirror_signature = OfOtherBytes},
         {.name = "TamperedOnThePrimaryAndTheMirrorDown",
          .language = "en",
-         .routes = {serve(primary, 1000), {.host = mirror, .status = 503}},
+         .routes = {serve(kPrimary, 1000), {.host = kMirror, .status = 503}},
          .asked = {PS, P, MS, M},
-         .outcome = soft,
+         .outcome = kSoft,
          .message = "Archive signature check failed",
          .events = {100},
          .archive_size = 1000,
          .primary_signature = OfOtherBytes},
         {.name = "SignedByAnUnknownKey",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = ByUnknownKey},
         {.name = "TrustedCommentEdited",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = CommentEdited},
         {.name = "SignatureOfAnotherFile",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = OtherFileName},
         {.name = "LegacySignatureRefused",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = Legacy},
         {.name = "TruncatedSignature",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS, M},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
          .primary_signature = Truncated},
         {.name = "NoSoundSignatureAnywhere",
          .language = "en",
-         .routes = {serve(primary, 1000), serve(mirror, 1000)},
+         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
          .asked = {PS, MS},
-         .outcome = soft,
+         .outcome = kSoft,
          .message = "Download failed from all sources",
          .archive_size = 1000,
          .primary_signature = Junk,
          .mirror_signature = ByUnknownKey},
         {.name = "UncheckedWhenBuiltWithoutKeys",
          .language = "en",
-         .routes = {serve(primary, 1000)},
+         .routes = {serve(kPrimary, 1000)},
          .asked = {P},
-         .outcome = complete,
+         .outcome = kComplete,
          .events = {100, 100},
          .left = archive_left,
          .archive_size = 1000,
@@ -467,14 +470,16 @@ std::optional<ds::Route> signature_route(const char* host, Signature kind, std::
     std::ofstream(archive, std::ios::binary)
         << (kind == OfOtherBytes ? std::string("not the archive served") : ds::pattern_body(size));
     ds::Route route{.host = host,
-                    .path = signature_path,
+                    .path = kSignaturePath,
                     .body = ds::Body{ds::Body::Kind::File, signature.string(), 0}};
     switch (kind) {
         case Missing:
             return std::nullopt;
         case Junk:
-            return ds::Route{
-                .host = host, .path = signature_path, .body = pattern(300'000), .framing = chunked};
+            return ds::Route{.host = host,
+                             .path = kSignaturePath,
+                             .body = pattern(300'000),
+                             .framing = kChunked};
         case ByBackupKey:
             sign_archive(signing_key("backup"), archive, signature);
             break;
@@ -515,7 +520,7 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     ds::Scenario scenario{c.routes};
     if (!c.unchecked) {
         for (auto [host, kind] :
-             {std::pair{primary, c.primary_signature}, {mirror, c.mirror_signature}}) {
+             {std::pair{kPrimary, c.primary_signature}, {kMirror, c.mirror_signature}}) {
             if (auto route = signature_route(host, kind, c.archive_size, signatures.path()))
                 scenario.routes.push_back(*route);
         }
@@ -539,8 +544,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     DownloadRequest request;
     request.language = c.language;
     request.archive_path = install_dir.path() / "quenlark_download.zip";
-    request.primary_host = std::string(primary) + ":" + port;
-    request.mirror_host = std::string(mirror) + ":" + port;
+    request.primary_host = std::string(kPrimary) + ":" + port;
+    request.mirror_host = std::string(kMirror) + ":" + port;
     request.clock = [] { return fixed_now; };
     request.time_limit = c.time_limit;
     request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
@@ -548,7 +553,7 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
         std::vector{signing_key().public_line, signing_key("backup").public_line};
     if (c.unchecked) request.publisher_keys.reset();
     if (c.twist == Twist::UntrustedPrimary)
-        request.primary_host = std::string(primary) + ":" + std::to_string(other->port());
+        request.primary_host = std::string(kPrimary) + ":" + std::to_string(other->port());
     if (c.twist == Twist::MissingDirectory)
         request.archive_path = install_dir.path() / "missing" / "quenlark_download.zip";
     if (c.twist == Twist::DirectoryInPlace) {
@@ -571,7 +576,7 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     }
     EXPECT_EQ(events, c.events);
     EXPECT_EQ(listing(install_dir.path()), c.left);
-    if (c.outcome == complete) {
+    if (c.outcome == kComplete) {
         std::string archive = read_file(request.archive_path);
         EXPECT_TRUE(archive == ds::pattern_body(c.archive_size))
             << "the archive holds " << archive.size() << " bytes that differ from the body";
@@ -584,8 +589,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
         EXPECT_EQ(recorded.method, "GET");
         EXPECT_EQ(recorded.header("user-agent"), "Quenlark-Installer/1.0");
         EXPECT_EQ(recorded.header("accept-encoding"), std::nullopt);
-        if (recorded.path == archive_path || recorded.path == signature_path)
-            EXPECT_EQ(recorded.query, fixed_query);
+        if (recorded.path == kArchivePath || recorded.path == kSignaturePath)
+            EXPECT_EQ(recorded.query, kFixedQuery);
     }
 }
 
@@ -599,7 +604,7 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
     ASSERT_TRUE(proxy_started.ok()) << proxy_started.error();
     ds::ConnectProxy& proxy = **proxy_started;
     auto server = testing_support::start_download_server(ds::Scenario{
-        {{.host = primary, .status = 404, .body = pattern(5000)}, serve(mirror, 1000)}});
+        {{.host = kPrimary, .status = 404, .body = pattern(5000)}, serve(kMirror, 1000)}});
     const std::string port = std::to_string(server->port());
     const std::vector<std::string> both = {"127.0.0.1:" + port, "localhost:" + port};
     const std::string url = "http://127.0.0.1:" + std::to_string(proxy.port());
@@ -642,7 +647,7 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
         std::vector<int> events;
         auto outcome = download_archive(request, [&](int percent) { events.push_back(percent); });
 
-        EXPECT_EQ(outcome.outcome, complete) << outcome.message;
+        EXPECT_EQ(outcome.outcome, kComplete) << outcome.message;
         EXPECT_EQ(events, (std::vector<int>{100, 100}));
         EXPECT_TRUE(read_file(request.archive_path) == ds::pattern_body(1000));
         auto targets = proxy.targets();

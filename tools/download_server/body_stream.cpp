@@ -5,7 +5,7 @@
 
 namespace quenlark::download_server {
 
-static constexpr std::size_t default_piece_size = 64 * 1024;
+static constexpr std::size_t kDefaultPieceSize = 64 * 1024;
 
 Result<BodyStream> BodyStream::open(const Route& route, StopSignal& stop) {
     BodyStream stream(route, stop);
@@ -28,7 +28,7 @@ Result<BodyStream> BodyStream::open(const Route& route, StopSignal& stop) {
 std::size_t BodyStream::next_piece_size() const {
     const auto& chunks = m_route.chunks;
     std::uint64_t size =
-        chunks.empty() ? default_piece_size : chunks[std::min(m_writes, chunks.size() - 1)];
+        chunks.empty() ? kDefaultPieceSize : chunks[std::min(m_writes, chunks.size() - 1)];
     size = std::min(size, m_size - m_sent);
     if (m_route.break_after) size = std::min(size, *m_route.break_after - m_sent);
     if (m_route.stall_after && !m_stalled) size = std::min(size, *m_route.stall_after - m_sent);

@@ -11,8 +11,8 @@
 namespace quenlark::download_server {
 namespace {
 
-constexpr const char* listen_address = "127.0.0.1";
-constexpr const char* body_type = "application/octet-stream";
+constexpr const char* kListenAddress = "127.0.0.1";
+constexpr const char* kBodyType = "application/octet-stream";
 
 // The HTTP library files the connection's addresses among the request headers.
 bool is_connection_detail(const std::string& name) {
@@ -44,14 +44,14 @@ void provide_body(std::shared_ptr<BodyStream> stream, Framing framing,
     switch (framing) {
         case Framing::ContentLength:
             response.set_content_provider(
-                stream->size(), body_type,
+                stream->size(), kBodyType,
                 [stream](std::size_t, std::size_t, httplib::DataSink& sink) {
                     return stream->write_next(sink);
                 });
             break;
         case Framing::Chunked:
             response.set_chunked_content_provider(
-                body_type, [stream](std::size_t, httplib::DataSink& sink) {
+                kBodyType, [stream](std::size_t, httplib::DataSink& sink) {
                     if (!stream->finished() && !stream->write_next(sink)) return false;
                     if (stream->finished()) sink.done();
                     return true;
@@ -61,7 +61,7 @@ void provide_body(std::shared_ptr<BodyStream> stream, Framing framing,
             // Ending the provider with false closes the connection at once, which is what
             // ends such a body; done() would leave it open until the keep-alive time ends.
             response.set_content_provider(
-                body_type, [stream](std::size_t, httplib::DataSink& sink) {
+                kBodyType, [stream](std::size_t, httplib::DataSink& sink) {
                     return !stream->finished() && stream->write_next(sink);
                 });
             break;
@@ -95,11 +95,11 @@ Result<std::unique_ptr<DownloadServer>> DownloadServer::start(ServerOptions opti
         });
     int port = server->m_options.port;
     if (port == 0) {
-        port = server->m_server->bind_to_any_port(listen_address);
-    } else if (!server->m_server->bind_to_port(listen_address, port)) {
+        port = server->m_server->bind_to_any_port(kListenAddress);
+    } else if (!server->m_server->bind_to_port(kListenAddress, port)) {
         port = -1;
     }
-    if (port <= 0) return fail("cannot listen on " + std::string(listen_address));
+    if (port <= 0) return fail("cannot listen on " + std::string(kListenAddress));
     server->m_port = port;
     server->m_listener = std::thread([raw = server.get()] { raw->m_server->listen_after_bind(); });
     return server;
@@ -138,7 +138,7 @@ void DownloadServer::answer(const Route& route, httplib::Response& response) {
         return;
     }
     if (stream->size() == 0 && route.framing == Framing::ContentLength) {
-        response.set_content("", body_type);
+        response.set_content("", kBodyType);
         return;
     }
     provide_body(std::make_shared<BodyStream>(std::move(*stream)), route.framing, response);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "commands/shortcuts/shortcut_text.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
@@ -40,19 +40,10 @@ void put_u64(std::string& out, std::uint64_t value) {
 
 // UTF-16LE code units, and how many there are.
 std::pair<std::string, std::uint32_t> utf16le(std::string_view utf8) {
+    std::u16string units = platform::utf8_to_utf16(utf8);
     std::string out;
-    std::uint32_t units = 0;
-    for (char32_t c : code_points(utf8)) {
-        if (c >= 0x10000) {
-            put_u16(out, 0xD800 + ((c - 0x10000) >> 10));
-            put_u16(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
-            units += 2;
-        } else {
-            put_u16(out, c);
-            units += 1;
-        }
-    }
-    return {out, units};
+    for (char16_t unit : units) put_u16(out, unit);
+    return {out, static_cast<std::uint32_t>(units.size())};
 }
 
 bool is_ascii(std::string_view text) {
@@ -66,7 +57,7 @@ bool is_ascii(std::string_view text) {
 // the system's conversion does for characters outside the code page.
 std::string ansi(std::string_view utf8) {
     std::string out;
-    for (char32_t c : code_points(utf8)) out += c < 0x80 ? static_cast<char>(c) : '?';
+    for (char32_t c : platform::code_points(utf8)) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
 

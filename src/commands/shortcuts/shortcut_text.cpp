@@ -15,24 +15,9 @@ bool is_white_space(char32_t c) {
 
 }  // namespace
 
-std::u32string code_points(std::string_view text) {
-    std::u32string points;
-    for (std::size_t at = 0; at < text.size();) {
-        auto c = static_cast<unsigned char>(text[at]);
-        std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t value = length == 1 ? c : c & (0x7F >> length);
-        for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
-            value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-        }
-        points += value;
-        at += length;
-    }
-    return points;
-}
-
 std::string trimmed(std::string_view text) {
     std::string valid = platform::to_valid_utf8(text);
-    std::u32string points = code_points(valid);
+    std::u32string points = platform::code_points(valid);
     std::size_t first = 0;
     std::size_t last = points.size();
     std::size_t begin = 0;

@@ -87,8 +87,8 @@ CURLcode configure(HttpClient::Session& session, const HttpClientSettings& setti
         .set(CURLOPT_PROTOCOLS_STR, "https")
         .set(CURLOPT_REDIR_PROTOCOLS_STR, "https")
         .set(CURLOPT_FOLLOWLOCATION, 1L)
-        .set(CURLOPT_MAXREDIRS, max_redirects)
-        .set(CURLOPT_USERAGENT, download_user_agent)
+        .set(CURLOPT_MAXREDIRS, kMaxRedirects)
+        .set(CURLOPT_USERAGENT, kDownloadUserAgent)
         // The body is stored as it arrives; no content encoding is asked for or undone.
         .set(CURLOPT_HTTP_CONTENT_DECODING, 0L)
         .set(CURLOPT_TIMEOUT_MS, limit_ms)

@@ -15,8 +15,8 @@
 
 namespace quenlark::install {
 
-inline constexpr const char* download_user_agent = "Quenlark-Installer/1.0";
-inline constexpr long max_redirects = 10;
+inline constexpr const char* kDownloadUserAgent = "Quenlark-Installer/1.0";
+inline constexpr long kMaxRedirects = 10;
 
 struct HttpClientSettings {
     std::chrono::milliseconds time_limit{};

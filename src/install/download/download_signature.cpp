@@ -44,7 +44,7 @@ Result<TrustedSignature> fetch_signature(HttpClient& client, const std::string& 
     if (!fetched) return fail("signature unreadable: " + fetched.error());
     auto signature = parse_signature(reader.text());
     if (!signature) return fail(signature);
-    std::string_view file_name = archive_url_path;
+    std::string_view file_name = kArchiveUrlPath;
     return trust_signature(*signature, keys, file_name.substr(1));
 }
 

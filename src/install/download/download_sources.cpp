@@ -13,7 +13,7 @@ std::uint64_t cache_busting_number(std::chrono::system_clock::time_point now) {
 }
 
 static std::string address(const std::string& host, std::uint64_t cache_busting) {
-    return "https://" + host + archive_url_path + "?_t=" + std::to_string(cache_busting);
+    return "https://" + host + kArchiveUrlPath + "?_t=" + std::to_string(cache_busting);
 }
 
 std::array<std::string, 2> request_addresses(const std::string& language,

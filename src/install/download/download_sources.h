@@ -8,7 +8,7 @@
 
 namespace quenlark::install {
 
-inline constexpr const char* archive_url_path = "/quenlark-desktop.zip";
+inline constexpr const char* kArchiveUrlPath = "/quenlark-desktop.zip";
 
 // Whole seconds since 1970-01-01 UTC; 0 for an earlier time.
 std::uint64_t cache_busting_number(std::chrono::system_clock::time_point now);
