@@ -4,8 +4,6 @@
 //   quenlark-download-client --out PATH [--primary HOST] [--mirror HOST] [--language L]
 //                            [--ca PEM] [--time-limit-ms N]
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "install/download.h"
+#include "peak_memory.h"
 
 using namespace quenlark::install;
 
@@ -28,12 +27,6 @@ const char* outcome_name(DownloadOutcome::Outcome outcome) {
         case DownloadOutcome::Outcome::HardFailure: return "hard";
     }
     return "?";
-}
-
-long peak_rss_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 bool apply(DownloadRequest& request, const std::string& name, const std::string& value) {
@@ -80,7 +73,7 @@ int main(int argc, char** argv) {
                            {"events", events},
                            {"last_percent", last},
                            {"seconds", elapsed.count()},
-                           {"peak_rss_kib", peak_rss_kib()}};
+                           {"peak_rss_kib", peak_resident_kib()}};
     std::cout << line.dump() << std::endl;
     return outcome.outcome == DownloadOutcome::Outcome::Complete ? 0 : 1;
 }
