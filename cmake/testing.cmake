@@ -5,7 +5,7 @@
 # Suites that start or stop processes named like the installed program: stopping a running
 # copy kills every such process of the user, so these never run side by side.
 set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch_test
-  shortcuts_and_launch_commands_test CACHE INTERNAL "")
+  shortcuts_and_launch_commands_test win32_process_test CACHE INTERNAL "")
 set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 
 # Suites that stay on Linux: they host the download server in-process (cpp-httplib over

@@ -8,7 +8,7 @@
 #include "install/zip/enclosed_name.h"
 #include "install/zip/zip_archive.h"
 #include "platform/file_io.h"
-#include "platform/file_mode.h"
+#include "platform/executable_file.h"
 
 namespace quenlark::install {
 
@@ -54,7 +54,7 @@ Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& ent
     if (!closed) return with_prefix("Extract error: ", closed.error());
     // Programs built on Unix keep the right to run; no other mode comes from the archive.
     if (unsigned bits = entry.unix_execute_bits()) {
-        auto marked = platform::add_execute_bits(path, bits);
+        auto marked = platform::keep_archive_execute_bits(path, bits);
         if (!marked) return with_prefix("Extract error: ", marked.error());
     }
     return {};

@@ -1,19 +1,17 @@
 #pragma once
-// Plain file reading and writing through the OS, with the OS's own error descriptions.
+// Plain file reading and writing through the OS, with the OS's own error descriptions as
+// the cause of a failure.
 // Both the download and the extraction stream through these in fixed-size buffers.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string>
 
+#include "platform/file_handle.h"
 #include "platform/result.h"
 
 namespace quenlark::platform {
-
-// The OS's description of an error number (strerror on POSIX).
-std::string error_text(int error_number);
 
 class OutputFile {
 public:
@@ -32,8 +30,8 @@ public:
     Result<void> close();
 
 private:
-    explicit OutputFile(int handle) : m_handle(handle) {}
-    int m_handle = -1;
+    explicit OutputFile(FileHandle handle) : m_handle(handle) {}
+    FileHandle m_handle = kNoFile;
 };
 
 class InputFile {
@@ -51,8 +49,8 @@ public:
     Result<std::size_t> read_at(std::uint64_t offset, std::span<std::byte> out) const;
 
 private:
-    explicit InputFile(int handle) : m_handle(handle) {}
-    int m_handle = -1;
+    explicit InputFile(FileHandle handle) : m_handle(handle) {}
+    FileHandle m_handle = kNoFile;
 };
 
 }  // namespace quenlark::platform

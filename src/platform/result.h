@@ -51,4 +51,10 @@ private:
     bool m_failed = false;
 };
 
+// Passes a failure on unchanged: `if (!x) return fail(x);`.
+template <class T>
+Error fail(const Result<T>& r) {
+    return Error{r.error()};
+}
+
 }  // namespace quenlark

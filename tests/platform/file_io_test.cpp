@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "os_causes.h"
+
 namespace fs = std::filesystem;
 using quenlark::platform::InputFile;
 using quenlark::platform::OutputFile;
+using quenlark::testing_support::missing_directory_cause;
 
 TEST(FileIo, WritesTruncatesAndReadsBack) {
     fs::path dir = fs::path(testing::TempDir()) / "file_io_test";
@@ -33,8 +36,8 @@ TEST(FileIo, WritesTruncatesAndReadsBack) {
 TEST(FileIo, ReportsTheOsCause) {
     auto missing = InputFile::open("/nonexistent/dir/file");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error(), "No such file or directory");
+    EXPECT_EQ(missing.error(), missing_directory_cause());
     auto denied = OutputFile::create("/nonexistent/dir/file");
     ASSERT_FALSE(denied.ok());
-    EXPECT_EQ(denied.error(), "No such file or directory");
+    EXPECT_EQ(denied.error(), missing_directory_cause());
 }

@@ -1,0 +1,30 @@
+#include "platform/standard_error.h"
+
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+
+namespace quenlark::platform {
+
+// A console shows UTF-8 bytes in its own code page, so it is given the UTF-16 text; a file
+// or pipe gets the UTF-8 bytes. A missing or broken stream is ignored.
+void write_standard_error(std::string_view text) {
+    HANDLE stream = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
+    DWORD mode = 0;
+    if (::GetConsoleMode(stream, &mode)) {
+        std::wstring wide = widen(text);
+        DWORD written = 0;
+        ::WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written == 0)
+            return;
+        text.remove_prefix(written);
+    }
+}
+
+}  // namespace quenlark::platform

@@ -1,0 +1,12 @@
+#pragma once
+// How this OS words the causes that the shared suites provoke.
+
+#include <string>
+
+#include "platform/win32/os_error.h"
+
+namespace quenlark::testing_support {
+
+inline std::string missing_directory_cause() { return platform::error_text(ERROR_PATH_NOT_FOUND); }
+
+}  // namespace quenlark::testing_support
