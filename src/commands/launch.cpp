@@ -2,11 +2,12 @@
 
 #include "commands/find_main_executable.h"
 #include "platform/process.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 
 Result<void> launch_app(const std::string& install_path) {
-    auto executable = find_main_executable(install_path);
+    auto executable = find_main_executable(platform::path_from_text(install_path));
     if (!executable) return Error{"Cannot find quenlark-desktop.exe in " + install_path};
     auto started = platform::spawn_detached(*executable);
     if (!started) return Error{"Failed to launch: " + started.error()};

@@ -87,7 +87,7 @@ Result<bool> try_vbscript(const ShortcutFiles& files, const Result<fs::path>& te
         log("Method 3 FAILED: cannot write VBS script: " + written.error());
         return false;
     }
-    auto run = platform::run_and_capture("cscript", {"//Nologo", script.string()});
+    auto run = platform::run_and_capture("cscript", {"//Nologo", path_text(script)});
     if (!run) {
         log("Method 3 FAILED: cannot launch cscript: " + run.error());
         return Error{"Failed to launch VBS script: " + run.error()};

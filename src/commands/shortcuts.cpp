@@ -5,6 +5,7 @@
 #include "commands/find_main_executable.h"
 #include "commands/shortcut_quoting.h"
 #include "platform/standard_error.h"
+#include "platform/utf8.h"
 
 namespace quenlark::commands {
 namespace {
@@ -18,7 +19,7 @@ void write_warnings(const std::vector<std::string>& warnings) {
 
 Result<void> create_shortcuts(const std::string& install_path, bool create_desktop,
                               bool create_start_menu, const ShortcutServices& services) {
-    std::filesystem::path install_dir(install_path);
+    std::filesystem::path install_dir = platform::path_from_text(install_path);
     auto executable = find_main_executable(install_dir);
     if (!executable)
         return Error{std::string("Cannot find quenlark-desktop.exe in ") + install_path};

@@ -3,8 +3,9 @@
 // the code; `flood N` writes N blocks of 8 KiB to each output, interleaved; `sleep SECONDS`
 // waits. Started with no argument at all, as a launched application is, it writes its
 // current directory into "launched.txt" beside itself.
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
