@@ -43,10 +43,14 @@ class WindowsDownload(unittest.TestCase):
         self.addCleanup(server.stop)
         return server
 
-    def download(self, name, server, ca):
+    # Hosts by name: mbedTLS 2.28 matches a certificate's DNS names only, so an address such
+    # as 127.0.0.1 would never verify.
+    def download(self, name, primary, ca, mirror=None):
         out = WORK / name / "quenlark_download.zip"
+        out.parent.mkdir(parents=True, exist_ok=True)
         args = [WINE_RUN, WINEPREFIX, CLIENT, "--out", windows_path(out),
-                "--primary", f"127.0.0.1:{server.port}", "--mirror", f"localhost:{server.port}"]
+                "--primary", f"localhost:{primary.port}",
+                "--mirror", f"localhost:{(mirror or primary).port}"]
         if ca is not None:
             args += ["--ca", windows_path(ca)]
         finished = subprocess.run(args, capture_output=True, text=True, timeout=120)
@@ -61,16 +65,15 @@ class WindowsDownload(unittest.TestCase):
         self.assertEqual(outcome["last_percent"], 100)
         self.assertGreater(outcome["events"], 2)
         self.assertEqual(out.read_bytes(), self.archive.read_bytes())
-        self.assertEqual([r["host"].split(":")[0] for r in server.requests()], ["127.0.0.1"])
+        self.assertEqual(len(server.requests()), 1)
 
     def test_primary_404_falls_back_to_the_mirror(self):
-        server = self.serve("fallback", [{"host": "127.0.0.1", "status": 404},
-                                         {"host": "localhost", "file": str(self.archive)}])
-        outcome, out = self.download("fallback", server, self.certs / "ca.pem")
+        primary = self.serve("primary-404", [{"status": 404}])
+        mirror = self.serve("mirror", [{"file": str(self.archive)}])
+        outcome, out = self.download("fallback", primary, self.certs / "ca.pem", mirror)
         self.assertEqual(outcome["outcome"], "complete", outcome)
         self.assertEqual(out.read_bytes(), self.archive.read_bytes())
-        self.assertEqual([r["host"].split(":")[0] for r in server.requests()],
-                         ["127.0.0.1", "localhost"])
+        self.assertEqual((len(primary.requests()), len(mirror.requests())), (1, 1))
 
     def test_untrusted_certificate_is_refused(self):
         # Signed by a CA the client was not given, and by one it was not given at all
