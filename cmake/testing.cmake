@@ -8,12 +8,27 @@ set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch
   shortcuts_and_launch_commands_test win32_process_test CACHE INTERNAL "")
 set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 
+# Suites that stay on Linux: download_test and hostile_input_test host the download server
+# in-process (cpp-httplib over OpenSSL, not built for Windows; the Windows build drives its
+# download against the server running as a Linux program instead, in
+# tests/install/windows_download_test.py); extraction_test and install_app_test still check
+# their results with POSIX calls (their Windows run through quenlark-extract.exe is
+# tests/install/windows_extract_test.py).
+set(QUENLARK_LINUX_ONLY_SUITES download_test hostile_input_test extraction_test install_app_test
+  CACHE INTERNAL "")
+
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(source IN LISTS test_sources)
     get_filename_component(name "${source}" NAME_WE)
+    if(WIN32 AND name IN_LIST QUENLARK_LINUX_ONLY_SUITES)
+      continue()
+    endif()
     add_executable(${name} "${source}")
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(WIN32)
+      add_dependencies(${name} quenlark_wineprefix)
+    endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
       QUENLARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUENLARK_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -7,8 +7,6 @@
 // Archives are checked against the compiled-in publisher keys unless --public-key names
 // another one or --signatures off skips the check.
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -18,6 +16,7 @@
 #include <string>
 
 #include "install/download/download.h"
+#include "peak_memory.h"
 
 using namespace quenlark::install;
 
@@ -33,12 +32,6 @@ const char* outcome_name(DownloadOutcome::Outcome outcome) {
             return "hard";
     }
     return "?";
-}
-
-long peak_rss_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 bool apply(DownloadRequest& request, const std::string& name, const std::string& value) {
@@ -96,7 +89,7 @@ int main(int argc, char** argv) {
                            {"events", events},
                            {"last_percent", last},
                            {"seconds", elapsed.count()},
-                           {"peak_rss_kib", peak_rss_kib()}};
+                           {"peak_rss_kib", peak_resident_kib()}};
     std::cout << line.dump() << std::endl;
     return outcome.outcome == DownloadOutcome::Outcome::Complete ? 0 : 1;
 }

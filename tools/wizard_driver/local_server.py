@@ -7,8 +7,9 @@ from pathlib import Path
 
 
 class LocalServer:
-    """quenlark-download-server on 127.0.0.1:PORT answering as `routes` say (the server's
-    scenario format), recording every request in a JSON-lines file."""
+    """quenlark-download-server on 127.0.0.1:PORT (0: a free port, then in `port`) answering
+    as `routes` say (the server's scenario format), recording every request in a JSON-lines
+    file."""
 
     def __init__(self, program, certs, port, work_dir, routes):
         work_dir = Path(work_dir)
@@ -33,6 +34,7 @@ class LocalServer:
                 self.stop()
                 raise RuntimeError(f"the download server did not start on port {port}: {errors.read_text()}")
             time.sleep(0.05)
+        self.port = int(ready.read_text())
 
     def requests(self):
         """Every request so far, as the server recorded it."""

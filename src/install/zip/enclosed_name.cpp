@@ -72,9 +72,10 @@ bool components_stay_inside(std::string_view name) {
 std::optional<std::filesystem::path> enclosed_name(std::string_view name) {
     if (name.find('\0') != std::string_view::npos) return std::nullopt;
     if (has_root_or_drive(name) || !components_stay_inside(name)) return std::nullopt;
-    std::string relative(name);
-    for (char& c : relative) {
-        if (c == '\\') c = '/';
+    // Names are UTF-8; a path made from char text would read them in Windows' ANSI code page.
+    std::u8string relative(name.begin(), name.end());
+    for (char8_t& c : relative) {
+        if (c == u8'\\') c = u8'/';
     }
     return std::filesystem::path(relative);
 }

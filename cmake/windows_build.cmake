@@ -1,0 +1,24 @@
+# The Windows build, cross-compiled with MinGW-w64 (cmake/toolchain-mingw64.cmake): its
+# third-party libraries, built from Debian's source packages by scripts/windows/build_deps into
+# a cache outside the build tree, and Wine to run its programs at build and test time.
+execute_process(
+  COMMAND "${PROJECT_SOURCE_DIR}/scripts/windows/build_deps"
+  OUTPUT_VARIABLE QUENLARK_MINGW_DEPS
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE deps_status)
+if(NOT deps_status EQUAL 0)
+  message(FATAL_ERROR "scripts/windows/build_deps failed (see its messages above)")
+endif()
+message(STATUS "MinGW libraries: ${QUENLARK_MINGW_DEPS}")
+list(APPEND CMAKE_FIND_ROOT_PATH "${QUENLARK_MINGW_DEPS}")
+list(APPEND CMAKE_PREFIX_PATH "${QUENLARK_MINGW_DEPS}")
+
+# Test programs run under Wine, in a prefix of this build directory. The prefix is made
+# before the first test program is listed, so that Wine's first start does not count against
+# the test discovery's time limit.
+set(QUENLARK_WINEPREFIX "${PROJECT_BINARY_DIR}/wineprefix")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/windows/wine_run;${QUENLARK_WINEPREFIX}")
+add_custom_command(OUTPUT "${QUENLARK_WINEPREFIX}/.ready"
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+  COMMENT "Making the Wine prefix")
+add_custom_target(quenlark_wineprefix DEPENDS "${QUENLARK_WINEPREFIX}/.ready")

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The download step as a Windows program under Wine (quenlark-download-client.exe) against the
+local HTTPS server running as a Linux program on 127.0.0.1: a good download, the primary host
+answering 404 and the mirror serving, and servers whose certificate no trusted root signed,
+which must be refused before any request is sent.
+
+usage: windows_download_test.py WINE_RUN WINEPREFIX CLIENT_EXE SERVER_PROGRAM MAKE_CERTS WORK_DIR
+"""
+import json
+import random
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
+from local_server import LocalServer  # noqa: E402
+
+WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK = sys.argv[1:7]
+WORK = Path(WORK)
+
+
+def windows_path(path):
+    """Wine's drive Z: is the Unix root."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+class WindowsDownload(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        shutil.rmtree(WORK, ignore_errors=True)
+        WORK.mkdir(parents=True)
+        cls.certs = WORK / "certs"
+        cls.other_certs = WORK / "other-certs"
+        for directory in (cls.certs, cls.other_certs):
+            subprocess.run([MAKE_CERTS, str(directory)], check=True)
+        cls.archive = WORK / "archive.bin"
+        cls.archive.write_bytes(random.Random(3).randbytes(700_000))
+
+    def serve(self, name, routes, certs=None):
+        server = LocalServer(SERVER, certs or self.certs, 0, WORK / name, routes)
+        self.addCleanup(server.stop)
+        return server
+
+    # Hosts by name: mbedTLS 2.28 matches a certificate's DNS names only, so an address such
+    # as 127.0.0.1 would never verify.
+    def download(self, name, primary, ca, mirror=None):
+        out = WORK / name / "quenlark_download.zip"
+        out.parent.mkdir(parents=True, exist_ok=True)
+        args = [WINE_RUN, WINEPREFIX, CLIENT, "--out", windows_path(out),
+                "--primary", f"localhost:{primary.port}",
+                "--mirror", f"localhost:{(mirror or primary).port}"]
+        if ca is not None:
+            args += ["--ca", windows_path(ca)]
+        finished = subprocess.run(args, capture_output=True, text=True, timeout=120)
+        lines = finished.stdout.strip().splitlines()
+        self.assertTrue(lines, f"no outcome line; stderr: {finished.stderr}")
+        return json.loads(lines[-1]), out
+
+    def test_good_download_arrives_whole(self):
+        server = self.serve("good", [{"file": str(self.archive), "chunks": [65536]}])
+        outcome, out = self.download("good", server, self.certs / "ca.pem")
+        self.assertEqual(outcome["outcome"], "complete", outcome)
+        self.assertEqual(outcome["last_percent"], 100)
+        self.assertGreater(outcome["events"], 2)
+        self.assertEqual(out.read_bytes(), self.archive.read_bytes())
+        self.assertEqual(len(server.requests()), 1)
+
+    def test_primary_404_falls_back_to_the_mirror(self):
+        primary = self.serve("primary-404", [{"status": 404}])
+        mirror = self.serve("mirror", [{"file": str(self.archive)}])
+        outcome, out = self.download("fallback", primary, self.certs / "ca.pem", mirror)
+        self.assertEqual(outcome["outcome"], "complete", outcome)
+        self.assertEqual(out.read_bytes(), self.archive.read_bytes())
+        self.assertEqual((len(primary.requests()), len(mirror.requests())), (1, 1))
+
+    def test_untrusted_certificate_is_refused(self):
+        # Signed by a CA the client was not given, and by one it was not given at all
+        # (only the compiled-in public roots).
+        for case, ca in (("other-ca", self.other_certs / "ca.pem"), ("public-roots-only", None)):
+            with self.subTest(case):
+                server = self.serve(case, [{"file": str(self.archive)}])
+                outcome, out = self.download(case, server, ca)
+                self.assertEqual(outcome["outcome"], "soft", outcome)
+                self.assertEqual(outcome["message"], "Download failed from all sources")
+                self.assertFalse(out.exists())
+                self.assertEqual(server.requests(), [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
