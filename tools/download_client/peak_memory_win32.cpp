@@ -1,6 +1,6 @@
 #include <windows.h>
-
-#include <psapi.h>  // needs windows.h first
+// psapi.h needs windows.h first.
+#include <psapi.h>
 
 #include "peak_memory.h"
 
