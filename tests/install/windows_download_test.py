@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
-from local_server import LocalServer  # noqa: E402
+from local_server import LocalServer, signature_route  # noqa: E402
 
 WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK = sys.argv[1:7]
 WORK = Path(WORK)
@@ -35,8 +35,16 @@ class WindowsDownload(unittest.TestCase):
         cls.other_certs = WORK / "other-certs"
         for directory in (cls.certs, cls.other_certs):
             subprocess.run([MAKE_CERTS, str(directory)], check=True)
-        cls.archive = WORK / "archive.bin"
+        # Signed as a publisher would, by a key pair made here and handed to the client.
+        cls.archive = WORK / "quenlark-desktop.zip"
         cls.archive.write_bytes(random.Random(3).randbytes(700_000))
+        key = WORK / "publisher"
+        subprocess.run(["minisign", "-G", "-f", "-W", "-p", f"{key}.pub", "-s", f"{key}.key"],
+                       check=True, capture_output=True)
+        cls.public_key = Path(f"{key}.pub").read_text().splitlines()[1]
+        cls.signature = WORK / "quenlark-desktop.zip.minisig"
+        subprocess.run(["minisign", "-S", "-s", f"{key}.key", "-m", str(cls.archive), "-x", str(cls.signature)],
+                       check=True, capture_output=True)
 
     def serve(self, name, routes, certs=None):
         server = LocalServer(SERVER, certs or self.certs, 0, WORK / name, routes)
@@ -48,7 +56,7 @@ class WindowsDownload(unittest.TestCase):
     def download(self, name, primary, ca, mirror=None):
         out = WORK / name / "quenlark_download.zip"
         out.parent.mkdir(parents=True, exist_ok=True)
-        args = [WINE_RUN, WINEPREFIX, CLIENT, "--out", windows_path(out),
+        args = [WINE_RUN, WINEPREFIX, CLIENT, "--out", windows_path(out), "--public-key", self.public_key,
                 "--primary", f"localhost:{primary.port}",
                 "--mirror", f"localhost:{(mirror or primary).port}"]
         if ca is not None:
@@ -59,28 +67,30 @@ class WindowsDownload(unittest.TestCase):
         return json.loads(lines[-1]), out
 
     def test_good_download_arrives_whole(self):
-        server = self.serve("good", [{"file": str(self.archive), "chunks": [65536]}])
+        server = self.serve("good", [{"file": str(self.archive), "chunks": [65536]}, signature_route(self.signature)])
         outcome, out = self.download("good", server, self.certs / "ca.pem")
         self.assertEqual(outcome["outcome"], "complete", outcome)
         self.assertEqual(outcome["last_percent"], 100)
         self.assertGreater(outcome["events"], 2)
         self.assertEqual(out.read_bytes(), self.archive.read_bytes())
-        self.assertEqual(len(server.requests()), 1)
+        self.assertEqual([r["path"] for r in server.requests()],
+                         ["/quenlark-desktop.zip.minisig", "/quenlark-desktop.zip"])
 
     def test_primary_404_falls_back_to_the_mirror(self):
         primary = self.serve("primary-404", [{"status": 404}])
-        mirror = self.serve("mirror", [{"file": str(self.archive)}])
+        mirror = self.serve("mirror", [{"file": str(self.archive)}, signature_route(self.signature)])
         outcome, out = self.download("fallback", primary, self.certs / "ca.pem", mirror)
         self.assertEqual(outcome["outcome"], "complete", outcome)
         self.assertEqual(out.read_bytes(), self.archive.read_bytes())
-        self.assertEqual((len(primary.requests()), len(mirror.requests())), (1, 1))
+        # The primary's 404 for the signature moves on before its archive is asked for.
+        self.assertEqual((len(primary.requests()), len(mirror.requests())), (1, 2))
 
     def test_untrusted_certificate_is_refused(self):
         # Signed by a CA the client was not given, and by one it was not given at all
         # (only the compiled-in public roots).
         for case, ca in (("other-ca", self.other_certs / "ca.pem"), ("public-roots-only", None)):
             with self.subTest(case):
-                server = self.serve(case, [{"file": str(self.archive)}])
+                server = self.serve(case, [{"file": str(self.archive)}, signature_route(self.signature)])
                 outcome, out = self.download(case, server, ca)
                 self.assertEqual(outcome["outcome"], "soft", outcome)
                 self.assertEqual(outcome["message"], "Download failed from all sources")

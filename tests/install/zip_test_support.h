@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the archive tests: the committed fixtures, a fresh sandbox per test, and the
-// whole tree below a directory as relative paths.
+// Shared by the archive tests: the committed fixtures, a fresh sandbox per test, the whole
+// tree below a directory as relative paths, and a decoder driven by hand in pieces.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,12 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "install/zip/decoder.h"
+#include "platform/result.h"
 #include "support/read_file.h"
 
 namespace quenlark::testing_zip {
@@ -45,6 +49,25 @@ inline std::set<std::string> tree(const fs::path& root) {
         found.insert(item.is_directory() ? relative + "/" : relative);
     }
     return found;
+}
+
+// Drives a decoder by hand, `in_piece` bytes in and `out_piece` bytes out at a time.
+inline Result<std::string> decode_in_pieces(zip::Decoder& decoder, std::string_view data,
+                                            std::size_t in_piece, std::size_t out_piece) {
+    std::string out;
+    std::string buffer(out_piece, '\0');
+    std::size_t pos = 0;
+    for (int idle = 0; idle < 3;) {
+        auto input = std::as_bytes(std::span(data.substr(pos, in_piece)));
+        bool last = pos + input.size() == data.size();
+        auto step = decoder.decode(input, last, std::as_writable_bytes(std::span(buffer)));
+        if (!step) return fail(step);
+        pos += step->consumed;
+        out.append(buffer, 0, step->produced);
+        if (step->finished) return out;
+        idle = step->consumed == 0 && step->produced == 0 ? idle + 1 : 0;
+    }
+    return fail("the decoder stalled");
 }
 
 }  // namespace quenlark::testing_zip
