@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The download step as a Windows program under Wine (quenlark-download-client.exe) against the
-local HTTPS server running as a Linux program on 127.0.0.1: a good download, the primary host
-answering 404 and the mirror serving, and servers whose certificate no trusted root signed,
-which must be refused before any request is sent.
+local HTTPS server running as a Linux program on 127.0.0.1: a good signed download, the primary
+host answering 404 and the mirror serving, and servers whose certificate no trusted root
+signed, which must be refused before any request is sent.
 
 usage: windows_download_test.py WINE_RUN WINEPREFIX CLIENT_EXE SERVER_PROGRAM MAKE_CERTS WORK_DIR
 """
