@@ -76,13 +76,19 @@ class InstallerSession:
         """The page as it is now, and drawn: {"step", "text", "controls": {key: {x, y, disabled,
         classes}}}; only visible controls are listed."""
         self.state_file.unlink(missing_ok=True)
-        self.process.send_signal(signal.SIGUSR1)
         deadline = time.monotonic() + 20
+        # A request made while the page is being replaced (the first load) is dropped with the
+        # old document, so it is repeated until an answer comes.
+        next_request = 0.0
         while not self.state_file.exists():
             if self.process.poll() is not None:
                 raise DriveFailure(f"the installer exited with {self.process.returncode}")
-            if time.monotonic() > deadline:
+            now = time.monotonic()
+            if now > deadline:
                 raise DriveFailure("the installer did not report its page state")
+            if now >= next_request:
+                self.process.send_signal(signal.SIGUSR1)
+                next_request = now + 3
             time.sleep(0.02)
         text = self.state_file.read_text()
         if text.startswith("error:"):
