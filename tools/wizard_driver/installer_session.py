@@ -75,25 +75,33 @@ class InstallerSession:
     def state(self):
         """The page as it is now, and drawn: {"step", "text", "controls": {key: {x, y, disabled,
         classes}}}; only visible controls are listed."""
-        self.state_file.unlink(missing_ok=True)
         deadline = time.monotonic() + 20
         # A request made while the page is being replaced (the first load) is dropped with the
-        # old document, so it is repeated until an answer comes.
+        # old document, or answered with an error, so it is repeated until a state comes.
+        last_error = None
+        while True:
+            self.state_file.unlink(missing_ok=True)
+            text = self._request_state(deadline, last_error)
+            if not text.startswith("error:"):
+                return json.loads(text)
+            last_error = text
+            time.sleep(0.1)
+
+    def _request_state(self, deadline, last_error):
         next_request = 0.0
         while not self.state_file.exists():
             if self.process.poll() is not None:
                 raise DriveFailure(f"the installer exited with {self.process.returncode}")
             now = time.monotonic()
             if now > deadline:
+                if last_error:
+                    raise PageUnreadable("reading the page failed: " + last_error)
                 raise DriveFailure("the installer did not report its page state")
             if now >= next_request:
                 self.process.send_signal(signal.SIGUSR1)
                 next_request = now + 3
             time.sleep(0.02)
-        text = self.state_file.read_text()
-        if text.startswith("error:"):
-            raise PageUnreadable("reading the page failed: " + text)
-        return json.loads(text)
+        return self.state_file.read_text()
 
     def wait_for(self, what, predicate, timeout=30):
         deadline = time.monotonic() + timeout
