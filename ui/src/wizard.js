@@ -409,14 +409,23 @@ function wireHandlers() {
   byId('btnLaunch').addEventListener('click', onLaunch);
 }
 
+// The background's set-up (a WebGL context and its shader) costs a few hundred milliseconds
+// with a software renderer, so it waits until the wizard has been painted once: the steps
+// show at once and the decoration follows a frame later. A hidden page starts it when shown.
+function startBackgroundAfterFirstPaint() {
+  requestAnimationFrame(() => setTimeout(() => {
+    try {
+      // The background's own defaults are the page's settings.
+      startPlasmaBackground(byId('plasmaBg'));
+    } catch (error) {
+      // The background is decoration; the wizard works on the plain colour without it.
+      console.error('Background failed to start:', error);
+    }
+  }));
+}
+
 export async function startWizard() {
-  try {
-    // The background's own defaults are the page's settings.
-    startPlasmaBackground(byId('plasmaBg'));
-  } catch (error) {
-    // The background is decoration; the wizard works on the plain colour without it.
-    console.error('Background failed to start:', error);
-  }
+  startBackgroundAfterFirstPaint();
   hasBridge = hasBridgeInPage();
   if (hasBridge) {
     try {
