@@ -2,7 +2,9 @@
 # The plasma's frame time at 1100x800 in software rendering, in Chromium and in a WebKitGTK
 # window under Xvfb (recorded figures, no target); then the wizard's own timing in Chromium
 # with the background drawn in software: the preview walk moving over still, and how far the
-# disclaimer countdown is from its 3.35 s.
+# disclaimer countdown is from its 3.35 s; the installer's own window idling with the background
+# moving (frames per second, CPU share of one core); and the demo's whole install walked with the
+# background moving over the same walk with it still.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/report.sh
@@ -25,3 +27,18 @@ figure() { printf '%s\n' "$timing" | awk -v n="$1" '$1 == n { print $2 }'; }
 report wizard_walk_moving_over_still "$(figure wizard_walk_moving_over_still)" ratio "<=" 1.15
 countdown=$(figure countdown_s_moving)
 report countdown_s_off_3.35 "$(awk -v c="$countdown" 'BEGIN { d = c - 3.35; printf "%.2f", d < 0 ? -d : d }')" s "<=" 0.15
+
+read -r fps cpu < <(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  python3 bench/plasma/window_idle.py "$build/quenlark-installer" 10)
+report window_idle_frames_per_second "$fps" fps ">=" 20
+report window_idle_cpu_percent_of_one_core "$cpu" % "<=" 50
+
+# The demo drives itself only without a display.
+walk_seconds() {
+  env -u DISPLAY -u WAYLAND_DISPLAY QUENLARK_STILL_BACKGROUND="$1" scripts/demo |
+    awk '/^The walk took/ { print $4 }'
+}
+still_walk=$(walk_seconds 1)
+moving_walk=$(walk_seconds 0)
+echo "# demo install walk: still $still_walk s, moving $moving_walk s" >&2
+report install_walk_moving_over_still "$(awk -v m="$moving_walk" -v s="$still_walk" 'BEGIN { printf "%.2f", m / s }')" ratio "<=" 1.10
