@@ -2,9 +2,12 @@
 """The demo without a display: walks the installer's wizard in English by itself and saves a
 screenshot of each step, then one of the installed program's window.
 
-usage: demo_walk.py INSTALLER HOME WORK_DIR SHOTS_DIR   (run under Xvfb)"""
+usage: demo_walk.py INSTALLER HOME WORK_DIR SHOTS_DIR   (run under Xvfb)
+With QUENLARK_STILL_BACKGROUND=1 the background is drawn once instead of moving."""
+import os
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 from installer_session import DriveFailure, InstallerSession
@@ -23,7 +26,9 @@ def shoot_application(shots):
 
 def main(installer, home, work, shots):
     shots = Path(shots)
-    session = InstallerSession(installer, Path(home), Path(work))
+    started = time.monotonic()
+    session = InstallerSession(installer, Path(home), Path(work),
+                               still=os.environ.get("QUENLARK_STILL_BACKGROUND") == "1")
     walk = Walk("en", shots)
     status = 1
     try:
@@ -37,6 +42,7 @@ def main(installer, home, work, shots):
         print(f"The walk stopped: {failure}")
     finally:
         session.stop()
+    print(f"The walk took {time.monotonic() - started:.1f} s")
     application = shoot_application(shots) if status == 0 else None
     for shot in walk.screenshots + ([application] if application else []):
         print(f"  {shot}")

@@ -35,16 +35,17 @@ def run(*command):
 
 def still_background(home):
     """The desktop setting "no animations" in the sandbox home: the page then draws its
-    background once instead of every frame. Drawn in software on a busy machine, each animated
-    frame can take seconds, and the window would show a step long after the page reached it."""
+    background once instead of every frame (for pictures that must not move, and to compare
+    with the moving background)."""
     settings = Path(home) / ".config" / "gtk-3.0" / "settings.ini"
     settings.parent.mkdir(parents=True, exist_ok=True)
     settings.write_text("[Settings]\ngtk-enable-animations=false\n")
 
 
 class InstallerSession:
-    def __init__(self, program, home, work_dir):
-        still_background(home)
+    def __init__(self, program, home, work_dir, still=False):
+        if still:
+            still_background(home)
         self.work_dir = Path(work_dir)
         self.work_dir.mkdir(parents=True, exist_ok=True)
         self.runtime_dir = self.work_dir / "run"
