@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "install/zip/decoder.h"
 #include "install/zip/huffman_table.h"
@@ -74,8 +74,6 @@ void copy_match(std::uint8_t* to, std::size_t distance, std::size_t length) {
 
 class Deflate64Decoder final : public Decoder {
 public:
-    Deflate64Decoder() : m_buffer(kCapacity + kOverrun) {}
-
     Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
                               std::span<std::byte> output) override {
         m_input = input;
@@ -118,14 +116,14 @@ private:
 
     std::size_t hand_out(std::span<std::byte> output) {
         std::size_t count = std::min(output.size(), m_write - m_read);
-        if (count > 0) std::memcpy(output.data(), m_buffer.data() + m_read, count);
+        if (count > 0) std::memcpy(output.data(), m_buffer.get() + m_read, count);
         m_read += count;
         return count;
     }
     // Called only once every decoded byte has been handed out.
     void slide_if_full() {
         if (m_write + kFastRoom <= kCapacity) return;
-        std::memmove(m_buffer.data(), m_buffer.data() + m_write - kHistory, kHistory);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_write - kHistory, kHistory);
         m_write = m_read = kHistory;
     }
     std::size_t room() const { return kCapacity - m_write; }
@@ -249,7 +247,7 @@ private:
             std::min({std::size_t{m_remaining}, room(), m_input.size() - m_input_pos});
         if (m_bit_count == 0 && count > 0) {
             m_bits = 0;  // drop what was read ahead: these bytes are taken here
-            std::memcpy(m_buffer.data() + m_write, m_input.data() + m_input_pos, count);
+            std::memcpy(m_buffer.get() + m_write, m_input.data() + m_input_pos, count);
             m_write += count;
             m_input_pos += count;
             m_remaining -= static_cast<std::uint32_t>(count);
@@ -388,7 +386,7 @@ private:
     Result<Flow> fast_loop(FastState& at) {
         const std::byte* input = m_input.data();
         const std::size_t input_size = m_input.size();
-        std::uint8_t* buffer = m_buffer.data();
+        std::uint8_t* buffer = m_buffer.get();
         while (at.input_pos + kFastInput <= input_size && at.write + kFastRoom <= kCapacity) {
             at.refill(input);
             HuffmanSymbol literal = m_literals.decode(at.bits);
@@ -478,7 +476,7 @@ private:
 
     Result<Flow> copy() {
         std::size_t count = std::min(std::size_t{m_remaining}, room());
-        copy_match(m_buffer.data() + m_write, m_distance, count);
+        copy_match(m_buffer.get() + m_write, m_distance, count);
         m_write += count;
         m_remaining -= static_cast<std::uint32_t>(count);
         if (m_remaining > 0) return Flow::Pause;
@@ -500,7 +498,10 @@ private:
     std::uint64_t m_bits = 0;
     unsigned m_bit_count = 0;
 
-    std::vector<std::uint8_t> m_buffer;
+    // Not cleared: only bytes already decoded are ever read, and an archive of many small
+    // entries would otherwise spend its time zeroing a fresh buffer for each.
+    std::unique_ptr<std::uint8_t[]> m_buffer =
+        std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity + kOverrun);
     std::size_t m_read = 0;   // next byte to hand out
     std::size_t m_write = 0;  // next byte to decode
 
