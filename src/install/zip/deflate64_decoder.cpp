@@ -72,6 +72,29 @@ void copy_match(std::uint8_t* to, std::size_t distance, std::size_t length) {
     }
 }
 
+// The decoder's buffer, kept by the thread for the next entry when the decoder ends: an
+// archive of thousands of small entries would otherwise have the allocator return it to the
+// system and the system clear fresh pages for every one. Never cleared here either: only
+// bytes already decoded are ever read.
+class WindowBuffer {
+public:
+    WindowBuffer()
+        : m_bytes(t_spare ? std::move(t_spare)
+                          : std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity + kOverrun)) {}
+    ~WindowBuffer() { t_spare = std::move(m_bytes); }
+    WindowBuffer(const WindowBuffer&) = delete;
+    WindowBuffer& operator=(const WindowBuffer&) = delete;
+
+    std::uint8_t* get() const { return m_bytes.get(); }
+    std::uint8_t& operator[](std::size_t at) const { return m_bytes[at]; }
+
+private:
+    static thread_local std::unique_ptr<std::uint8_t[]> t_spare;
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+};
+
+thread_local std::unique_ptr<std::uint8_t[]> WindowBuffer::t_spare;
+
 class Deflate64Decoder final : public Decoder {
 public:
     Result<DecodeStep> decode(std::span<const std::byte> input, bool last,
@@ -498,10 +521,7 @@ private:
     std::uint64_t m_bits = 0;
     unsigned m_bit_count = 0;
 
-    // Not cleared: only bytes already decoded are ever read, and an archive of many small
-    // entries would otherwise spend its time zeroing a fresh buffer for each.
-    std::unique_ptr<std::uint8_t[]> m_buffer =
-        std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity + kOverrun);
+    WindowBuffer m_buffer;
     std::size_t m_read = 0;   // next byte to hand out
     std::size_t m_write = 0;  // next byte to decode
 
