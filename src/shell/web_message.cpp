@@ -1,0 +1,62 @@
+#include "shell/web_message.h"
+
+#include <charconv>
+
+#include "shell/bridge_message.h"
+#include "shell/bridge_script.h"
+#include "shell/identity.h"
+
+namespace quenlark::shell {
+
+namespace {
+
+// IDs stay below 2^53, where the page's numbers are still exact.
+constexpr std::size_t kMaxIdDigits = 15;
+
+}  // namespace
+
+std::optional<WebMessage> parse_web_message(std::string_view text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > kMaxIdDigits) return {};
+    WebMessage message;
+    const char* end = text.data() + colon;
+    auto [stop, error] = std::from_chars(text.data(), end, message.id);
+    if (error != std::errc() || stop != end || message.id <= 0) return {};
+    message.call = parse_call(text.substr(colon + 1));
+    return message;
+}
+
+std::string encode_web_reply(std::int64_t id, const Result<Json>& result) {
+    return std::to_string(id) + ":" + encode_reply(result);
+}
+
+std::string web_message_transport() {
+    // The channel's functions are taken once, at injection, before any page script runs.
+    return R"(((webview) => {
+  const post = webview.postMessage.bind(webview);
+  const pending = new Map();
+  let nextId = 1;
+  webview.addEventListener('message', (event) => {
+    if (typeof event.data !== 'string') return;
+    const colon = event.data.indexOf(':');
+    const id = Number(event.data.slice(0, colon));
+    const settle = pending.get(id);
+    if (colon < 1 || !settle) return;
+    pending.delete(id);
+    settle(event.data.slice(colon + 1));
+  });
+  return (message) => new Promise((resolve) => {
+    const id = nextId++;
+    pending.set(id, resolve);
+    post(id + ':' + message);
+  });
+})(window.chrome.webview))";
+}
+
+std::string top_frame_bridge_script(std::string_view call_key) {
+    std::string origin = Json(std::string(kPrivateOrigin)).dump();
+    return "if (window === window.top && window.location.origin === " + origin + ") {\n" +
+           bridge_script(call_key, web_message_transport()) + "}\n";
+}
+
+}  // namespace quenlark::shell
