@@ -5,6 +5,7 @@
 #include "shell/bridge_message.h"
 #include "shell/bridge_script.h"
 #include "shell/identity.h"
+#include "shell/web_message_transport.h"
 
 namespace quenlark::shell {
 
@@ -31,26 +32,10 @@ std::string encode_web_reply(std::int64_t id, const Result<Json>& result) {
 }
 
 std::string web_message_transport() {
-    // The channel's functions are taken once, at injection, before any page script runs.
-    return R"(((webview) => {
-  const post = webview.postMessage.bind(webview);
-  const pending = new Map();
-  let nextId = 1;
-  webview.addEventListener('message', (event) => {
-    if (typeof event.data !== 'string') return;
-    const colon = event.data.indexOf(':');
-    const id = Number(event.data.slice(0, colon));
-    const settle = pending.get(id);
-    if (colon < 1 || !settle) return;
-    pending.delete(id);
-    settle(event.data.slice(colon + 1));
-  });
-  return (message) => new Promise((resolve) => {
-    const id = nextId++;
-    pending.set(id, resolve);
-    post(id + ':' + message);
-  });
-})(window.chrome.webview))";
+    std::string transport(web_message_transport_source());
+    while (!transport.empty() && (transport.back() == '\n' || transport.back() == ' '))
+        transport.pop_back();
+    return "(" + transport + ")(window.chrome.webview)";
 }
 
 std::string top_frame_bridge_script(std::string_view call_key) {

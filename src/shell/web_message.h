@@ -24,8 +24,8 @@ std::optional<WebMessage> parse_web_message(std::string_view text);
 
 std::string encode_web_reply(std::int64_t id, const Result<Json>& result);
 
-// The transport for bridge_script(): posts "ID:CALL" and resolves with the REPLY of the
-// answer carrying the same ID.
+// The transport for bridge_script() (web_message_transport.js on window.chrome.webview):
+// posts "ID:CALL" and resolves with the REPLY of the answer carrying the same ID.
 std::string web_message_transport();
 
 // A web view that injects into every frame: the bridge script installs itself only in the
