@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
     shell::Dispatcher dispatcher(shell::CallKey("key"), {install_command(services)}, {}, workers,
                                  main_thread, progress);
     std::optional<std::string> reply;
-    dispatcher.dispatch({"key", "install_app", args, false},
-                        [&reply](Result<shell::Json> result) { reply = shell::encode_reply(result); });
+    dispatcher.dispatch({"key", "install_app", args, false}, [&reply](Result<shell::Json> result) {
+        reply = shell::encode_reply(result);
+    });
     while (!reply) main_thread.run_one();
     shell::Json line = {{"reply", shell::Json::parse(*reply)}, {"progress", progress.percents()}};
     std::cout << line.dump() << std::endl;

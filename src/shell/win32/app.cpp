@@ -93,13 +93,12 @@ HRESULT on_environment(ShellWindow& shell, HRESULT error, ICoreWebView2Environme
         abandon_setup(shell, created.error());
         return S_OK;
     }
-    auto* handler =
-        make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                     ICoreWebView2Controller*>(
-            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-            [&shell](HRESULT done, ICoreWebView2Controller* made) {
-                return on_controller(shell, done, made);
-            });
+    auto* handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                 ICoreWebView2Controller*>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [&shell](HRESULT done, ICoreWebView2Controller* made) {
+            return on_controller(shell, done, made);
+        });
     HRESULT started = environment->CreateCoreWebView2Controller(shell.window, handler);
     handler->Release();
     if (FAILED(started)) abandon_setup(shell, hresult_text("cannot create the web view", started));
@@ -108,13 +107,12 @@ HRESULT on_environment(ShellWindow& shell, HRESULT error, ICoreWebView2Environme
 
 // Nothing is shown until the web view exists: without the runtime this fails at once.
 Result<void> start_web_view(ShellWindow& shell) {
-    auto* handler =
-        make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                     ICoreWebView2Environment*>(
-            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-            [&shell](HRESULT done, ICoreWebView2Environment* made) {
-                return on_environment(shell, done, made);
-            });
+    auto* handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                 HRESULT, ICoreWebView2Environment*>(
+        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+        [&shell](HRESULT done, ICoreWebView2Environment* made) {
+            return on_environment(shell, done, made);
+        });
     std::wstring profile = profile_folder();
     HRESULT started = CreateCoreWebView2EnvironmentWithOptions(
         nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, handler);

@@ -48,7 +48,8 @@ HRESULT on_request(ShellWindow& shell, ICoreWebView2WebResourceRequestedEventArg
 // network.
 void serve_assets(ShellWindow& shell) {
     std::wstring filter = widen(std::string(kPrivateOrigin) + "/*");
-    shell.view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    shell.view->AddWebResourceRequestedFilter(filter.c_str(),
+                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     EventRegistrationToken token;
     auto* handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
                                  ICoreWebView2WebResourceRequestedEventArgs*>(

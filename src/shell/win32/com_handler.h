@@ -42,7 +42,8 @@ private:
 // The handler with one reference, which the caller hands over to the SDK and releases.
 template <class Interface, class... Args, class Function>
 Interface* make_handler(const IID& iid, Function function) {
-    return new ComHandler<Interface, Args...>(iid, std::function<HRESULT(Args...)>(std::move(function)));
+    return new ComHandler<Interface, Args...>(iid,
+                                              std::function<HRESULT(Args...)>(std::move(function)));
 }
 
 }  // namespace quenlark::shell

@@ -18,7 +18,7 @@ constexpr DWORD kStyle = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDRE
 // A 32-bit icon with its alpha channel, from the context's RGBA picture.
 HICON make_icon(const WindowIcon& icon) {
     if (icon.rgba.empty() || icon.rgba.size() != static_cast<std::size_t>(icon.width) *
-                                                      static_cast<std::size_t>(icon.height) * 4)
+                                                     static_cast<std::size_t>(icon.height) * 4)
         return nullptr;
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
@@ -68,34 +68,37 @@ void on_size(ShellWindow& shell, WPARAM kind) {
 
 LRESULT handle(ShellWindow& shell, HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-    case kRunJobMessage:
-        (*std::unique_ptr<std::function<void()>>(reinterpret_cast<std::function<void()>*>(l)))();
-        return 0;
-    case WM_SIZE:
-        on_size(shell, w);
-        return 0;
-    case WM_SETFOCUS:
-        if (shell.controller) shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
-        return 0;
-    case WM_GETMINMAXINFO: {
-        // Neither larger nor smaller than 1100 x 800 logical pixels, maximised or not.
-        auto* limits = reinterpret_cast<MINMAXINFO*>(l);
-        SIZE size = window_size(window);
-        limits->ptMinTrackSize = limits->ptMaxTrackSize = limits->ptMaxSize = {size.cx, size.cy};
-        return 0;
-    }
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(l);
-        SIZE size = window_size(window);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, w, l);
+        case kRunJobMessage:
+            (*std::unique_ptr<std::function<void()>>(
+                reinterpret_cast<std::function<void()>*>(l)))();
+            return 0;
+        case WM_SIZE:
+            on_size(shell, w);
+            return 0;
+        case WM_SETFOCUS:
+            if (shell.controller)
+                shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+            return 0;
+        case WM_GETMINMAXINFO: {
+            // Neither larger nor smaller than 1100 x 800 logical pixels, maximised or not.
+            auto* limits = reinterpret_cast<MINMAXINFO*>(l);
+            SIZE size = window_size(window);
+            limits->ptMinTrackSize = limits->ptMaxTrackSize =
+                limits->ptMaxSize = {size.cx, size.cy};
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            SIZE size = window_size(window);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, w, l);
     }
 }
 
@@ -122,25 +125,26 @@ Result<void> create_window(ShellWindow& shell) {
         return fail("cannot register the window class: " + platform::last_error().message);
     // Sized for the system's DPI first, then for the DPI of the monitor it lands on.
     UINT dpi = GetDpiForSystem();
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, kClassName,
-                                  platform::widen(kWindowTitle).c_str(), kStyle, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, scaled_to_dpi(kWindowWidth, dpi),
-                                  scaled_to_dpi(kWindowHeight, dpi), nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_APPWINDOW, kClassName, platform::widen(kWindowTitle).c_str(), kStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, scaled_to_dpi(kWindowWidth, dpi),
+                        scaled_to_dpi(kWindowHeight, dpi), nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return fail("cannot create the window: " + platform::last_error().message);
     shell.window = window;
     shell.main_thread.attach(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shell));
     SIZE size = window_size(window);
-    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return {};
 }
 
 void WindowMainThread::post(std::function<void()> job) {
     auto* owned = new std::function<void()>(std::move(job));
     HWND window = m_window.load();
-    if (window == nullptr || !PostMessageW(window, kRunJobMessage, 0, reinterpret_cast<LPARAM>(owned)))
+    if (window == nullptr ||
+        !PostMessageW(window, kRunJobMessage, 0, reinterpret_cast<LPARAM>(owned)))
         delete owned;
 }
 
