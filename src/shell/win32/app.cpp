@@ -79,6 +79,7 @@ HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller
     configure_view(shell);
     serve_assets(shell);
     guard_navigation(shell);
+    watch_web_process(shell);
     connect_bridge(shell, [&shell] { show_page(shell); });
     return S_OK;
 }

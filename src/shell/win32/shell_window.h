@@ -59,6 +59,8 @@ std::string hresult_text(const char* what, HRESULT result);
 Result<void> create_window(ShellWindow& shell);
 void serve_assets(ShellWindow& shell);
 void guard_navigation(ShellWindow& shell);
+// Ends the installer when the web view's browser or page process is lost.
+void watch_web_process(ShellWindow& shell);
 void connect_bridge(ShellWindow& shell, std::function<void()> then);
 void add_window_operations(ShellWindow& shell, ShellOperations& operations);
 // Ends the setup: the event loop stops and run_app fails with this text.
