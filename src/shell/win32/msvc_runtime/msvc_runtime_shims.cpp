@@ -87,13 +87,6 @@ void _Init_thread_footer(int* guard) {
     WakeAllConditionVariable(&g_initialised);
 }
 
-void _Init_thread_abort(int* guard) {
-    AcquireSRWLockExclusive(&g_lock);
-    *guard = kUninitialised;
-    ReleaseSRWLockExclusive(&g_lock);
-    WakeAllConditionVariable(&g_initialised);
-}
-
 void* quenlark_msvc_new_nothrow(std::size_t size, const void*) {
     return std::malloc(size != 0 ? size : 1);
 }
@@ -101,3 +94,25 @@ void* quenlark_msvc_new_nothrow(std::size_t size, const void*) {
 void quenlark_msvc_delete_sized(void* block, std::size_t) { std::free(block); }
 
 }  // extern "C"
+
+extern "C" std::uintptr_t __security_cookie;
+
+namespace {
+
+// Each process gets its own cookie before any of the loader's code runs, made as the MSVC
+// runtime makes it (from the time, the process, the thread and a counter; 48 bits).
+[[gnu::constructor]] void vary_security_cookie() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    std::uintptr_t cookie = (std::uintptr_t{now.dwHighDateTime} << 32) ^ now.dwLowDateTime;
+    cookie ^= GetCurrentThreadId() ^ (std::uintptr_t{GetCurrentProcessId()} << 16);
+    cookie ^= (static_cast<std::uintptr_t>(counter.QuadPart) << 32) ^
+              static_cast<std::uintptr_t>(counter.QuadPart);
+    cookie ^= reinterpret_cast<std::uintptr_t>(&cookie);
+    cookie &= 0x0000FFFFFFFFFFFF;
+    if (cookie != 0) __security_cookie = cookie;
+}
+
+}  // namespace
