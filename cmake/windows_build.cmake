@@ -14,6 +14,13 @@ list(APPEND CMAKE_FIND_ROOT_PATH "${QUENLARK_MINGW_DEPS}")
 # Static libraries only: the Windows platform files, read after the toolchain file, put the
 # DLL import libraries first again, and zlib has both (libz.dll.a would import zlib1.dll).
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+# A build directory configured before found the import library; look again.
+get_cmake_property(cached_variables CACHE_VARIABLES)
+foreach(variable IN LISTS cached_variables)
+  if(variable MATCHES "^pkgcfg_lib_" AND "${${variable}}" MATCHES "\\.dll\\.a$")
+    unset(${variable} CACHE)
+  endif()
+endforeach()
 list(APPEND CMAKE_PREFIX_PATH "${QUENLARK_MINGW_DEPS}")
 
 # Test programs run under Wine, in a prefix of this build directory. The prefix is made
