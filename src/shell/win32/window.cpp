@@ -123,20 +123,23 @@ Result<void> create_window(ShellWindow& shell) {
     type.lpszClassName = kClassName;
     if (RegisterClassExW(&type) == 0)
         return fail("cannot register the window class: " + platform::last_error().message);
-    // Sized for the system's DPI first, then for the DPI of the monitor it lands on.
+    // Made as an overlapped window, the only kind the system places itself (a pop-up would
+    // sit at 0,0), then made frameless; sized for the system's DPI first, then for the DPI
+    // of the monitor it lands on.
     UINT dpi = GetDpiForSystem();
-    HWND window =
-        CreateWindowExW(WS_EX_APPWINDOW, kClassName, platform::widen(kWindowTitle).c_str(), kStyle,
-                        CW_USEDEFAULT, CW_USEDEFAULT, scaled_to_dpi(kWindowWidth, dpi),
-                        scaled_to_dpi(kWindowHeight, dpi), nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(
+        WS_EX_APPWINDOW, kClassName, platform::widen(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW,
+        CW_USEDEFAULT, CW_USEDEFAULT, scaled_to_dpi(kWindowWidth, dpi),
+        scaled_to_dpi(kWindowHeight, dpi), nullptr, nullptr, instance, nullptr);
     if (window == nullptr)
         return fail("cannot create the window: " + platform::last_error().message);
     shell.window = window;
     shell.main_thread.attach(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shell));
+    SetWindowLongPtrW(window, GWL_STYLE, kStyle);
     SIZE size = window_size(window);
     SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return {};
 }
 
