@@ -3,12 +3,19 @@
 
 # An asset table library from a directory: defines quenlark::generated::FUNCTION().
 # DEPENDS lists the files or stamps whose change re-runs the packer.
+# The packer runs on the build machine: a cross build takes the Linux build's.
+if(CMAKE_CROSSCOMPILING)
+  set(QUENLARK_ASSET_PACKER "${QUENLARK_HOST_BUILD_DIR}/tools/asset_packer/quenlark-asset-packer")
+else()
+  set(QUENLARK_ASSET_PACKER quenlark-asset-packer)
+endif()
+
 function(quenlark_asset_table target)
   cmake_parse_arguments(ARG "" "DIR;FUNCTION" "DEPENDS" ${ARGN})
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
   add_custom_command(OUTPUT "${output}"
-    COMMAND quenlark-asset-packer "${ARG_DIR}" "${output}" "${ARG_FUNCTION}"
-    DEPENDS quenlark-asset-packer ${ARG_DEPENDS}
+    COMMAND "${QUENLARK_ASSET_PACKER}" "${ARG_DIR}" "${output}" "${ARG_FUNCTION}"
+    DEPENDS "${QUENLARK_ASSET_PACKER}" ${ARG_DEPENDS}
     COMMENT "Packing ${ARG_DIR} into ${target}")
   add_library(${target} STATIC "${output}")
   target_link_libraries(${target} PUBLIC quenlark_shell)

@@ -14,9 +14,12 @@ set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 # tests/install/windows_download_test.py); extraction_test and install_app_test still check
 # their results with POSIX calls (their Windows run through quenlark-extract.exe is
 # tests/install/windows_extract_test.py); archive_hash_test compares with coreutils' b2sum and
-# deflate64_seven_zip_test packs its input with 7z at test time.
+# deflate64_seven_zip_test packs its input with 7z at test time. install_command_test hosts
+# the server in-process too; shortcuts_and_launch_commands_test checks the desktop entries and
+# the shell-script program of the Linux build.
 set(QUENLARK_LINUX_ONLY_SUITES download_test hostile_input_test extraction_test install_app_test
-  archive_hash_test deflate64_seven_zip_test CACHE INTERNAL "")
+  archive_hash_test deflate64_seven_zip_test install_command_test
+  shortcuts_and_launch_commands_test CACHE INTERNAL "")
 
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")

@@ -35,7 +35,7 @@ void run() {
     if (auto ran = shell::run_app(std::move(*context)); !ran) fatal(ran.error());
     // The window has closed: end now, abandoning any task still running on a worker.
     std::fflush(nullptr);
-    std::quick_exit(EXIT_SUCCESS);
+    std::_Exit(EXIT_SUCCESS);
 }
 
 }  // namespace quenlark

@@ -15,4 +15,11 @@ std::string private_uri(std::string_view page) {
     return std::string(kPrivateOrigin) + "/" + std::string(page);
 }
 
+std::optional<std::string> private_request_path(std::string_view uri) {
+    if (!is_private_origin_uri(uri)) return {};
+    std::string_view path = uri.substr(kPrivateOrigin.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    return path.empty() ? std::string("/") : std::string(path);
+}
+
 }  // namespace quenlark::shell

@@ -49,11 +49,15 @@ def decode_rgba(png):
     return width, height, bytes(pixels)
 
 
+def render_rgba(svg, size):
+    png = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png", svg],
+                         check=True, capture_output=True).stdout
+    return decode_rgba(png)
+
+
 def main():
     svg, output = sys.argv[1], sys.argv[2]
-    png = subprocess.run(["rsvg-convert", "-w", str(SIZE), "-h", str(SIZE), "-f", "png", svg],
-                         check=True, capture_output=True).stdout
-    width, height, pixels = decode_rgba(png)
+    width, height, pixels = render_rgba(svg, SIZE)
     rows = ",\n".join("    " + ",".join(str(b) for b in pixels[i:i + 48]) for i in range(0, len(pixels), 48))
     with open(output, "w") as out:
         out.write(f"""// Generated from {svg.split('/')[-1]} by tools/icon/icon_to_rgba.py. Do not edit.

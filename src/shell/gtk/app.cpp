@@ -1,11 +1,9 @@
 #include "shell/app.h"
 
-#include "shell/app_operations.h"
-#include "shell/event_operations.h"
 #include "shell/gtk/shell_window.h"
 #include "shell/identity.h"
-#include "shell/path_operations.h"
 #include "shell/private_origin.h"
+#include "shell/toolkit_free_operations.h"
 
 namespace quenlark::shell {
 
@@ -69,10 +67,7 @@ WebKitWebView* make_view(ShellWindow& shell, WebKitUserContentManager* content) 
 }
 
 ShellOperations shell_operations(ShellWindow& shell) {
-    ShellOperations operations;
-    add_event_operations(operations, shell.events);
-    add_app_operations(operations);
-    add_path_operations(operations);
+    ShellOperations operations = toolkit_free_operations(shell.events);
     add_window_operations(shell, operations);
     return operations;
 }

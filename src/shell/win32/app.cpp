@@ -1,0 +1,164 @@
+#include "shell/app.h"
+
+#include <windows.h>
+// The known folders need the types above.
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cstdio>
+
+#include "platform/win32/os_error.h"
+#include "platform/win32/wide_text.h"
+#include "shell/identity.h"
+#include "shell/private_origin.h"
+#include "shell/toolkit_free_operations.h"
+#include "shell/win32/com_handler.h"
+#include "shell/win32/shell_window.h"
+
+namespace quenlark::shell {
+
+namespace {
+
+using platform::widen;
+
+// The web view keeps its profile per user, not beside the executable (often a download
+// folder, or one the user cannot write).
+std::wstring profile_folder() {
+    PWSTR local = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+        folder = std::wstring(local) + L"\\" + widen(kAppIdentifier) + L"\\WebView2";
+    CoTaskMemFree(local);
+    return folder;
+}
+
+void drain_events(ShellWindow& shell) {
+    std::string script = shell.events.take_delivery_script();
+    if (!script.empty() && shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
+}
+
+void configure_view(ShellWindow& shell) {
+    ComPtr<ICoreWebView2Settings> settings;
+    if (SUCCEEDED(shell.view->get_Settings(&settings))) {
+        settings->put_AreDevToolsEnabled(TRUE);  // Ctrl+Shift+I opens them
+        settings->put_IsZoomControlEnabled(FALSE);
+        // The page's `app-region: drag` strip moves the window.
+        ComPtr<ICoreWebView2Settings9> regions;
+        if (SUCCEEDED(settings->QueryInterface(IID_ICoreWebView2Settings9, &regions)))
+            regions->put_IsNonClientRegionSupportEnabled(TRUE);
+    }
+    // The page's own background colour until it first paints.
+    ComPtr<ICoreWebView2Controller2> controller;
+    if (SUCCEEDED(shell.controller->QueryInterface(IID_ICoreWebView2Controller2, &controller)))
+        controller->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, 10, 10, 15});
+    RECT bounds;
+    GetClientRect(shell.window, &bounds);
+    shell.controller->put_Bounds(bounds);
+}
+
+ShellOperations shell_operations(ShellWindow& shell) {
+    ShellOperations operations = toolkit_free_operations(shell.events);
+    add_window_operations(shell, operations);
+    return operations;
+}
+
+void show_page(ShellWindow& shell) {
+    shell.view->Navigate(widen(private_uri(shell.context.start_page)).c_str());
+    ShowWindow(shell.window, SW_SHOWNORMAL);
+    SetForegroundWindow(shell.window);
+    shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller* controller) {
+    if (FAILED(error) || controller == nullptr) {
+        abandon_setup(shell, hresult_text("cannot create the web view", error));
+        return S_OK;
+    }
+    shell.controller = controller;
+    shell.controller->get_CoreWebView2(&shell.view);
+    configure_view(shell);
+    serve_assets(shell);
+    guard_navigation(shell);
+    watch_web_process(shell);
+    connect_bridge(shell, [&shell] { show_page(shell); });
+    return S_OK;
+}
+
+HRESULT on_environment(ShellWindow& shell, HRESULT error, ICoreWebView2Environment* environment) {
+    if (FAILED(error) || environment == nullptr) {
+        abandon_setup(shell, hresult_text("cannot start the WebView2 runtime", error));
+        return S_OK;
+    }
+    shell.environment = environment;
+    if (auto created = create_window(shell); !created) {
+        abandon_setup(shell, created.error());
+        return S_OK;
+    }
+    auto* handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
+                                 ICoreWebView2Controller*>(
+        IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+        [&shell](HRESULT done, ICoreWebView2Controller* made) {
+            return on_controller(shell, done, made);
+        });
+    HRESULT started = environment->CreateCoreWebView2Controller(shell.window, handler);
+    handler->Release();
+    if (FAILED(started)) abandon_setup(shell, hresult_text("cannot create the web view", started));
+    return S_OK;
+}
+
+// Nothing is shown until the web view exists: without the runtime this fails at once.
+Result<void> start_web_view(ShellWindow& shell) {
+    auto* handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                 HRESULT, ICoreWebView2Environment*>(
+        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+        [&shell](HRESULT done, ICoreWebView2Environment* made) {
+            return on_environment(shell, done, made);
+        });
+    std::wstring profile = profile_folder();
+    HRESULT started = CreateCoreWebView2EnvironmentWithOptions(
+        nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, handler);
+    handler->Release();
+    if (FAILED(started)) return fail(hresult_text("cannot start the WebView2 runtime", started));
+    return {};
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(AppContext app_context)
+    : context(std::move(app_context)),
+      events([this] { main_thread.post([this] { drain_events(*this); }); }) {}
+
+std::string hresult_text(const char* what, HRESULT result) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    std::string cause = platform::error_text(static_cast<DWORD>(result));
+    return std::string(what) + ": " + (cause.empty() ? "" : cause + " ") + "(" + code + ")";
+}
+
+void abandon_setup(ShellWindow& shell, std::string failure) {
+    if (!shell.setup_failure) shell.setup_failure = std::move(failure);
+    PostQuitMessage(1);
+}
+
+Result<void> run_app(AppContext context) {
+    if (HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
+        return fail(hresult_text("cannot start COM", com));
+    // Never destroyed: the process ends when the window closes, without waiting for a
+    // task still running on a worker thread.
+    auto* shell = new ShellWindow(std::move(context));
+    auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
+                                         shell_operations(*shell), shell->workers,
+                                         shell->main_thread, shell->events);
+    if (!dispatcher) return fail(dispatcher);
+    shell->dispatcher = std::move(*dispatcher);
+    if (auto started = start_web_view(*shell); !started) return fail(started);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (shell->setup_failure) return fail(*shell->setup_failure);
+    return {};
+}
+
+}  // namespace quenlark::shell

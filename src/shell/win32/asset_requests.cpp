@@ -1,0 +1,64 @@
+#include <windows.h>
+// The memory stream needs the types above.
+#include <shlwapi.h>
+
+#include "platform/win32/wide_text.h"
+#include "shell/asset_server.h"
+#include "shell/identity.h"
+#include "shell/private_origin.h"
+#include "shell/win32/com_handler.h"
+#include "shell/win32/shell_window.h"
+
+namespace quenlark::shell {
+
+namespace {
+
+using platform::widen;
+
+AssetResponse answer(const ShellWindow& shell, ICoreWebView2WebResourceRequest* request) {
+    LPWSTR uri = nullptr;
+    std::optional<std::string> path;
+    if (SUCCEEDED(request->get_Uri(&uri)) && uri != nullptr)
+        path = private_request_path(platform::narrow(uri));
+    CoTaskMemFree(uri);
+    if (!path) {
+        std::string text = "no such origin";
+        return {404, "", "text/plain", std::vector<std::uint8_t>(text.begin(), text.end())};
+    }
+    return serve_asset(shell.context.assets, *path);
+}
+
+HRESULT on_request(ShellWindow& shell, ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(&request))) return S_OK;
+    AssetResponse served = answer(shell, request.Get());
+    ComPtr<IStream> body;
+    body.Attach(SHCreateMemStream(served.body.data(), static_cast<UINT>(served.body.size())));
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    std::wstring headers = widen("Content-Type: " + served.mime_type);
+    HRESULT made = shell.environment->CreateWebResourceResponse(
+        body.Get(), served.status, served.status == 200 ? L"OK" : L"Not Found", headers.c_str(),
+        &response);
+    return SUCCEEDED(made) ? args->put_Response(response.Get()) : made;
+}
+
+}  // namespace
+
+// Every request under the private origin is answered here, from memory; none reaches the
+// network.
+void serve_assets(ShellWindow& shell) {
+    std::wstring filter = widen(std::string(kPrivateOrigin) + "/*");
+    shell.view->AddWebResourceRequestedFilter(filter.c_str(),
+                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    EventRegistrationToken token;
+    auto* handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
+                                 ICoreWebView2WebResourceRequestedEventArgs*>(
+        IID_ICoreWebView2WebResourceRequestedEventHandler,
+        [&shell](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            return on_request(shell, args);
+        });
+    shell.view->add_WebResourceRequested(handler, &token);
+    handler->Release();
+}
+
+}  // namespace quenlark::shell

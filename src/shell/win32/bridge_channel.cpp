@@ -1,0 +1,87 @@
+#include "platform/win32/wide_text.h"
+#include "shell/private_origin.h"
+#include "shell/web_message.h"
+#include "shell/win32/com_handler.h"
+#include "shell/win32/shell_window.h"
+
+namespace quenlark::shell {
+
+namespace {
+
+using platform::narrow;
+using platform::widen;
+
+// A text the runtime allocated, as UTF-8; empty when the call failed.
+template <class Getter>
+std::string taken_text(Getter get) {
+    LPWSTR text = nullptr;
+    std::string taken = SUCCEEDED(get(&text)) && text != nullptr ? narrow(text) : std::string();
+    CoTaskMemFree(text);
+    return taken;
+}
+
+// A call counts only from a document of the private origin; anything else reaches the
+// dispatcher without a key and is refused there.
+HRESULT on_message(ShellWindow& shell, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    std::string source = taken_text([&](LPWSTR* out) { return args->get_Source(out); });
+    // Anything but a string (postMessage of an object) is not a bridge call.
+    std::string text = taken_text([&](LPWSTR* out) { return args->TryGetWebMessageAsString(out); });
+    auto message = parse_web_message(text);
+    if (!message) return S_OK;
+    if (!is_private_origin_uri(source)) message->call = Call{};
+    ComPtr<ICoreWebView2> view = shell.view;
+    shell.dispatcher->dispatch(message->call, [view, id = message->id](Result<Json> result) {
+        view->PostWebMessageAsString(widen(encode_web_reply(id, result)).c_str());
+    });
+    return S_OK;
+}
+
+void on_messages(ShellWindow& shell) {
+    EventRegistrationToken token;
+    auto* handler = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                 ICoreWebView2WebMessageReceivedEventArgs*>(
+        IID_ICoreWebView2WebMessageReceivedEventHandler,
+        [&shell](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            return on_message(shell, args);
+        });
+    shell.view->add_WebMessageReceived(handler, &token);
+    handler->Release();
+}
+
+// A new document has no listeners yet.
+void on_new_document(ShellWindow& shell) {
+    EventRegistrationToken token;
+    auto* handler = make_handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                                 ICoreWebView2ContentLoadingEventArgs*>(
+        IID_ICoreWebView2ContentLoadingEventHandler,
+        [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            shell.events.clear_listeners();
+            return S_OK;
+        });
+    shell.view->add_ContentLoading(handler, &token);
+    handler->Release();
+}
+
+}  // namespace
+
+void connect_bridge(ShellWindow& shell, std::function<void()> then) {
+    on_messages(shell);
+    on_new_document(shell);
+    // The page is loaded only once the script is in place, so that it runs ahead of it.
+    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                               HRESULT, LPCWSTR>(
+        IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+        [&shell, then](HRESULT error, LPCWSTR) {
+            if (FAILED(error))
+                abandon_setup(shell, hresult_text("cannot inject the bridge", error));
+            else
+                then();
+            return S_OK;
+        });
+    std::wstring script = widen(top_frame_bridge_script(shell.context.call_key.text()));
+    HRESULT started = shell.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
+    added->Release();
+    if (FAILED(started)) abandon_setup(shell, hresult_text("cannot inject the bridge", started));
+}
+
+}  // namespace quenlark::shell

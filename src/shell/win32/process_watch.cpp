@@ -1,0 +1,50 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/win32/com_handler.h"
+#include "shell/win32/shell_window.h"
+
+namespace quenlark::shell {
+
+namespace {
+
+const char* kind_text(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    switch (kind) {
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+            return "the web view's browser process ended";
+        case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+            return "the web view's page process ended";
+        default:
+            return nullptr;  // a helper process: the runtime starts another
+    }
+}
+
+// The page is the whole interface, close button included: without its process the
+// frameless window could not even be closed, so the installer ends instead.
+HRESULT on_failed(ShellWindow& shell, ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    if (FAILED(args->get_ProcessFailedKind(&kind)) || kind_text(kind) == nullptr) return S_OK;
+    if (!IsWindowVisible(shell.window)) {
+        abandon_setup(shell, kind_text(kind));
+        return S_OK;
+    }
+    std::fprintf(stderr, "Failed to run app: %s\n", kind_text(kind));
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+void watch_web_process(ShellWindow& shell) {
+    EventRegistrationToken token;
+    auto* handler = make_handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                 ICoreWebView2ProcessFailedEventArgs*>(
+        IID_ICoreWebView2ProcessFailedEventHandler,
+        [&shell](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            return on_failed(shell, args);
+        });
+    shell.view->add_ProcessFailed(handler, &token);
+    handler->Release();
+}
+
+}  // namespace quenlark::shell
