@@ -73,6 +73,15 @@ TEST_F(RunAndCapture, DrainsBothOutputsTogether) {
     EXPECT_EQ(run->standard_error, std::string(200 * 8192, 'e'));
 }
 
+// The child's end ends the capture, although a program it started still holds its outputs.
+TEST_F(RunAndCapture, EndsWithTheChildNotWithItsOutputs) {
+    auto run = run_and_capture("qlchild", {"leave", "3600"});
+    stop_processes_named("qlchild.exe");
+    ASSERT_TRUE(run.ok()) << run.error();
+    EXPECT_EQ(run->standard_output, "left");
+    EXPECT_EQ(run->exit_code, 0);
+}
+
 TEST_F(RunAndCapture, SearchesOnlyThePathAndReportsWhyAProgramCannotStart) {
     auto missing = run_and_capture("quenlark-no-such-program", {});
     ASSERT_FALSE(missing.ok());
