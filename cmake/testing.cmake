@@ -9,6 +9,8 @@ set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch
 set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 # Suites that redirect or read the user's shell folders, which the Wine prefix shares.
 set(QUENLARK_SHELL_FOLDER_SUITES win32_folders_test win32_shortcut_methods_test CACHE INTERNAL "")
+# Suites that map drive D: of the Wine prefix for the time they run.
+set(QUENLARK_DRIVE_D_SUITES win32_drives_test CACHE INTERNAL "")
 
 # Suites that stay on Linux: download_test and hostile_input_test host the download server
 # in-process (cpp-httplib over OpenSSL, not built for Windows; the Windows build drives its
@@ -23,6 +25,8 @@ set(QUENLARK_LINUX_ONLY_SUITES download_test hostile_input_test extraction_test 
   archive_hash_test deflate64_seven_zip_test shortcut_chain_test shortcut_profile_path_test
   shortcuts_test desktop_entry_writer_test CACHE INTERNAL "")
 
+# A suite whose programs need a wrapper of their own names it in QUENLARK_EMULATOR_<suite>,
+# set by the calling folder.
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(source IN LISTS test_sources)
@@ -35,6 +39,9 @@ function(quenlark_test_suites)
     if(WIN32)
       add_dependencies(${name} quenlark_wineprefix)
     endif()
+    if(DEFINED QUENLARK_EMULATOR_${name})
+      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QUENLARK_EMULATOR_${name}}")
+    endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
       QUENLARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUENLARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -44,6 +51,9 @@ function(quenlark_test_suites)
     endif()
     if(name IN_LIST QUENLARK_SHELL_FOLDER_SUITES)
       list(APPEND locks quenlark_shell_folders)
+    endif()
+    if(name IN_LIST QUENLARK_DRIVE_D_SUITES)
+      list(APPEND locks quenlark_wine_drive_d)
     endif()
     set(properties "")
     if(locks)
