@@ -47,8 +47,9 @@ inline platform::CapturedRun run_lnkinfo(const std::filesystem::path& link) {
     std::filesystem::path dump = link.string() + ".lnkinfo";
     std::filesystem::remove(dump);
     auto run = platform::run_and_capture(
-        "sh", {"-c", "/usr/bin/lnkinfo \"$1\" > \"$2.part\" 2>&1; echo $? >> \"$2.part\"; "
-                     "mv \"$2.part\" \"$2\"",
+        "sh", {"-c",
+               "/usr/bin/lnkinfo \"$1\" > \"$2.part\" 2>&1; echo $? >> \"$2.part\"; "
+               "mv \"$2.part\" \"$2\"",
                "sh", unix_path(link), unix_path(dump)});
     EXPECT_TRUE(run.ok()) << run.error();
     for (int i = 0; i < 1500 && !std::filesystem::exists(dump); ++i) ::Sleep(20);

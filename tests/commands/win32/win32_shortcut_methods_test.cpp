@@ -43,9 +43,9 @@ namespace {
 class RedirectedShellFolders {
 public:
     explicit RedirectedShellFolders(const fs::path& root) {
-        EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                                  &m_key),
-                  ERROR_SUCCESS);
+        EXPECT_EQ(
+            ::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key),
+            ERROR_SUCCESS);
         for (const wchar_t* name : {L"Desktop", L"Start Menu"}) {
             m_saved.push_back({name, value(name)});
             fs::path folder = root / name;
@@ -98,7 +98,8 @@ ResolvedLink resolve(const fs::path& file) {
     IPersistFile* persist = nullptr;
     if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_IShellLinkW, reinterpret_cast<void**>(&shell_link))) &&
-        SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(
+            shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
         SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
         wchar_t text[MAX_PATH] = {};
         if (SUCCEEDED(shell_link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH)))
@@ -140,7 +141,8 @@ protected:
     std::vector<std::string> log_lines() const {
         std::vector<std::string> lines;
         std::string text = read_file(log_file());
-        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1)
             lines.push_back(text.substr(at + 11, end - at - 11));
         return lines;
     }
@@ -168,8 +170,7 @@ protected:
         EXPECT_EQ(resolved.icon, "");  // our writer sets none
         std::string dump = lnkinfo(link);
         EXPECT_EQ(lnkinfo_field(dump, "Local path"), target) << dump;
-        EXPECT_EQ(lnkinfo_field(dump, "Working directory"), path_text(exe.parent_path()))
-            << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "Working directory"), path_text(exe.parent_path())) << dump;
     }
 
     ScratchDir m_dir{"shortcut_methods"};
@@ -222,12 +223,12 @@ TEST_F(ShortcutMethods, BothScriptsRunWhenOurWriterFails) {
                                 "See log: " +
                                 log);
     std::vector<std::string> expected = head("desktop", m_exe, desktop_link());
-    for (const std::string& line : std::initializer_list<std::string>
-         {"Method 1: built-in Shell Link writer",
-          "Method 1 FAILED: Shell Link target lookup error: refused by the test",
-          "Method 2: PowerShell WScript.Shell COM", "Method 2: exit_code=0",
-          "Method 3: VBScript cscript fallback", "Method 3: exit_code=0",
-          "ALL METHODS FAILED for this shortcut", std::string("Log file saved to: ") + log})
+    for (const std::string& line : std::initializer_list<std::string>{
+             "Method 1: built-in Shell Link writer",
+             "Method 1 FAILED: Shell Link target lookup error: refused by the test",
+             "Method 2: PowerShell WScript.Shell COM", "Method 2: exit_code=0",
+             "Method 3: VBScript cscript fallback", "Method 3: exit_code=0",
+             "ALL METHODS FAILED for this shortcut", std::string("Log file saved to: ") + log})
         expected.push_back(line);
     EXPECT_EQ(log_lines(), expected);
     EXPECT_FALSE(fs::exists(temp() / "quenlark_create_shortcut.vbs"));
