@@ -46,8 +46,11 @@ public:
         EXPECT_EQ(
             ::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key),
             ERROR_SUCCESS);
-        for (const wchar_t* name : {L"Desktop", L"Start Menu"}) {
-            m_saved.push_back({name, value(name)});
+        for (auto [name, usual] : kUsualFolders) {
+            // A folder that is gone was left by a run that crashed before putting it back.
+            std::wstring old = value(name);
+            if (old.find(L'%') == std::wstring::npos && !fs::exists(old)) old = usual;
+            m_saved.push_back({name, old});
             fs::path folder = root / name;
             fs::create_directories(folder);
             set(name, folder.native());
@@ -67,6 +70,9 @@ public:
 private:
     static constexpr const wchar_t* kKey =
         L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr std::pair<const wchar_t*, const wchar_t*> kUsualFolders[] = {
+        {L"Desktop", L"%USERPROFILE%\\Desktop"},
+        {L"Start Menu", L"%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"}};
 
     std::wstring value(const wchar_t* name) {
         wchar_t buffer[MAX_PATH * 2] = {};
