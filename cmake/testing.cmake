@@ -5,8 +5,12 @@
 # Suites that start or stop processes named like the installed program: stopping a running
 # copy kills every such process of the user, so these never run side by side.
 set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch_test
-  shortcuts_and_launch_commands_test win32_process_test CACHE INTERNAL "")
+  shortcuts_and_launch_commands_test win32_process_test win32_launch_test CACHE INTERNAL "")
 set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
+# Suites that redirect or read the user's shell folders, which the Wine prefix shares.
+set(QUENLARK_SHELL_FOLDER_SUITES win32_folders_test win32_shortcut_methods_test CACHE INTERNAL "")
+# Suites that map drive D: of the Wine prefix for the time they run.
+set(QUENLARK_DRIVE_D_SUITES win32_drives_test CACHE INTERNAL "")
 
 # Suites that stay on Linux: download_test and hostile_input_test host the download server
 # in-process (cpp-httplib over OpenSSL, not built for Windows; the Windows build drives its
@@ -16,11 +20,16 @@ set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 # tests/install/windows_extract_test.py); archive_hash_test compares with coreutils' b2sum and
 # deflate64_seven_zip_test packs its input with 7z at test time. install_command_test hosts
 # the server in-process too; shortcuts_and_launch_commands_test checks the desktop entries and
-# the shell-script program of the Linux build.
+# the shell-script program of the Linux build. Of the shortcut suites, those with stand-in
+# powershell and cscript programs (Python scripts) and the desktop-entry writer's stay too;
+# under Wine the real programs run in win32_shortcut_methods_test instead.
 set(QUENLARK_LINUX_ONLY_SUITES download_test hostile_input_test extraction_test install_app_test
   archive_hash_test deflate64_seven_zip_test install_command_test
-  shortcuts_and_launch_commands_test CACHE INTERNAL "")
+  shortcuts_and_launch_commands_test shortcut_chain_test shortcut_profile_path_test
+  shortcuts_test desktop_entry_writer_test CACHE INTERNAL "")
 
+# A suite whose programs need a wrapper of their own names it in QUENLARK_EMULATOR_<suite>,
+# set by the calling folder.
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(source IN LISTS test_sources)
@@ -33,12 +42,25 @@ function(quenlark_test_suites)
     if(WIN32)
       add_dependencies(${name} quenlark_wineprefix)
     endif()
+    if(DEFINED QUENLARK_EMULATOR_${name})
+      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${QUENLARK_EMULATOR_${name}}")
+    endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
       QUENLARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUENLARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(properties "")
+    set(locks "")
     if(name IN_LIST QUENLARK_DEMO_PROCESS_SUITES)
-      set(properties PROPERTIES RESOURCE_LOCK ${QUENLARK_DEMO_PROCESS_LOCK})
+      list(APPEND locks ${QUENLARK_DEMO_PROCESS_LOCK})
+    endif()
+    if(name IN_LIST QUENLARK_SHELL_FOLDER_SUITES)
+      list(APPEND locks quenlark_shell_folders)
+    endif()
+    if(name IN_LIST QUENLARK_DRIVE_D_SUITES)
+      list(APPEND locks quenlark_wine_drive_d)
+    endif()
+    set(properties "")
+    if(locks)
+      set(properties PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${properties})
   endforeach()

@@ -1,8 +1,6 @@
 #include <windows.h>
 
-#include <array>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "platform/process.h"
 #include "platform/win32/child_process.h"
@@ -60,11 +58,35 @@ Result<std::wstring> find_program(const std::string& program) {
     }
 }
 
-void read_all(HANDLE from, std::string& into) {
-    std::array<char, 4096> buffer;
-    DWORD got = 0;
-    while (::ReadFile(from, buffer.data(), buffer.size(), &got, nullptr) && got > 0)
-        into.append(buffer.data(), got);
+// Appends what the pipe holds now, without waiting for more; false once no writer is left.
+bool read_available(HANDLE from, std::string& into) {
+    for (;;) {
+        DWORD available = 0;
+        if (!::PeekNamedPipe(from, nullptr, 0, nullptr, &available, nullptr)) return false;
+        if (available == 0) return true;
+        std::size_t at = into.size();
+        into.resize(at + available);
+        DWORD got = 0;
+        if (!::ReadFile(from, into.data() + at, available, &got, nullptr)) got = 0;
+        into.resize(at + got);
+        if (got == 0) return false;
+    }
+}
+
+// Reads both outputs while the child runs, and what it left in them once it has ended. The
+// end of the child, not of the pipes, ends the reading: a program it started in turn (the
+// scripting host's helper services, say) may hold the pipes open long after it.
+void read_until_exit(HANDLE process, HANDLE out, HANDLE err, CapturedRun& run) {
+    bool out_open = true, err_open = true;
+    for (;;) {
+        bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        std::size_t before = run.standard_output.size() + run.standard_error.size();
+        if (out_open) out_open = read_available(out, run.standard_output);
+        if (err_open) err_open = read_available(err, run.standard_error);
+        if (ended || (!out_open && !err_open)) return;
+        if (run.standard_output.size() + run.standard_error.size() == before)
+            ::WaitForSingleObject(process, 10);
+    }
 }
 
 int wait_for_exit(HANDLE process) {
@@ -87,17 +109,6 @@ Result<CapturedRun> run_and_capture(const std::string& program,
     auto input = open_empty_input();
     if (!input) return fail(input);
 
-    // Both pipes are read at once, one on a second thread, so that a child filling one of
-    // them never waits on us while we wait on the other. The reader starts first: if the
-    // child never starts, closing our copy of its end below ends the reader too.
-    CapturedRun run;
-    std::jthread error_reader;
-    try {
-        error_reader = std::jthread([&] { read_all(err.ours, run.standard_error); });
-    } catch (const std::system_error& error) {
-        ::CloseHandle(*input);
-        return fail(std::string("cannot start a reader thread: ") + error.what());
-    }
     std::vector<std::wstring> wide_args;
     for (const std::string& arg : args) wide_args.push_back(widen(arg));
     auto started = start_child(
@@ -107,8 +118,8 @@ Result<CapturedRun> run_and_capture(const std::string& program,
     close_handle(err.child);
     if (!started) return fail(started);
 
-    read_all(out.ours, run.standard_output);
-    error_reader.join();
+    CapturedRun run;
+    read_until_exit(started->hProcess, out.ours, err.ours, run);
     run.exit_code = wait_for_exit(started->hProcess);
     ::CloseHandle(started->hProcess);
     ::CloseHandle(started->hThread);

@@ -1,4 +1,4 @@
-// Shell Link files read back by an independent reader, lnkinfo (liblnk-utils).
+// Shell Link files read back by an independent reader.
 
 #include "commands/shortcuts/shell_link_writer.h"
 
@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/process.h"
+#include "commands/shortcuts/lnkinfo.h"
+#include "os_causes.h"
 #include "support/scoped_environment.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,8 @@ using quenlark::Result;
 using quenlark::commands::ShellLink;
 using quenlark::platform::file_attributes;
 using quenlark::platform::FileAttributes;
+using quenlark::testing_support::lnkinfo;
+using quenlark::testing_support::lnkinfo_field;
 using quenlark::testing_support::ScratchDir;
 
 namespace {
@@ -23,22 +26,6 @@ namespace {
 // The Windows path stands for a real file here, whose attributes the link records.
 quenlark::commands::AttributeProbe probe_of(const fs::path& stand_in) {
     return [stand_in](const std::string&) { return file_attributes(stand_in); };
-}
-
-std::string lnkinfo(const fs::path& link) {
-    auto run = quenlark::platform::run_and_capture("lnkinfo", {link.string()});
-    EXPECT_TRUE(run.ok()) << run.error();
-    if (!run) return {};
-    EXPECT_EQ(run->exit_code, 0) << run->standard_error;
-    return run->standard_output;
-}
-
-// The value that lnkinfo prints after "label<tabs>: ".
-std::string field(const std::string& dump, const std::string& label) {
-    auto at = dump.find("\t" + label + "\t");
-    if (at == std::string::npos) return "<missing " + label + ">";
-    auto begin = dump.find(": ", at) + 2;
-    return dump.substr(begin, dump.find('\n', begin) - begin);
 }
 
 TEST(ShellLinkWriter, LnkinfoReadsBackTargetAndWorkingDirectory) {
@@ -60,11 +47,11 @@ TEST(ShellLinkWriter, LnkinfoReadsBackTargetAndWorkingDirectory) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << link->encode();
 
         std::string dump = lnkinfo(file);
-        EXPECT_EQ(field(dump, "Local path"), row.target) << dump;
-        EXPECT_EQ(field(dump, "Working directory"), row.working_directory) << dump;
-        EXPECT_EQ(field(dump, "File size"), "10 bytes") << dump;
-        EXPECT_EQ(field(dump, "File attribute flags"), "0x00000020") << dump;
-        EXPECT_EQ(field(dump, "Drive type"), "Fixed (3)") << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "Local path"), row.target) << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "Working directory"), row.working_directory) << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "File size"), "10 bytes") << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "File attribute flags"), "0x00000020") << dump;
+        EXPECT_EQ(lnkinfo_field(dump, "Drive type"), "Fixed (3)") << dump;
     }
 }
 
@@ -92,7 +79,7 @@ TEST(ShellLinkWriter, FailsAtConstructionWhenTheTargetCannotBeRead) {
     ScratchDir dir("shell_link_missing");
     auto link = ShellLink::for_target("C:\\missing.exe", probe_of(dir.path() / "missing.exe"));
     ASSERT_FALSE(link.ok());
-    EXPECT_EQ(link.error(), "No such file or directory");
+    EXPECT_EQ(link.error(), quenlark::testing_support::missing_file_cause());
 }
 
 }  // namespace

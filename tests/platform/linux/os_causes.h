@@ -6,5 +6,6 @@
 namespace quenlark::testing_support {
 
 inline std::string missing_directory_cause() { return "No such file or directory"; }
+inline std::string missing_file_cause() { return "No such file or directory"; }
 
 }  // namespace quenlark::testing_support

@@ -1,8 +1,9 @@
 // A small Windows program for the platform tests to start: it shows what it was given and
 // behaves as asked. `args A B...` prints each argument in brackets; `exit CODE` exits with
 // the code; `flood N` writes N blocks of 8 KiB to each output, interleaved; `sleep SECONDS`
-// waits. Started with no argument at all, as a launched application is, it writes its
-// current directory into "launched.txt" beside itself.
+// waits; `leave SECONDS` starts a copy of itself that sleeps that long holding our standard
+// handles, and exits at once. Started with no argument at all, as a launched application is, it
+// writes its current directory into "launched.txt" beside itself.
 #include <windows.h>
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
@@ -46,6 +47,19 @@ int main() {
             std::fwrite(err.data(), 1, err.size(), stderr);
             std::fflush(stderr);
         }
+    } else if (mode == "leave" && args.size() == 2) {
+        wchar_t self[MAX_PATH];
+        ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"qlchild sleep " + quenlark::platform::widen(args[1]);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                              nullptr, &startup, &process))
+            return 4;
+        ::CloseHandle(process.hProcess);
+        ::CloseHandle(process.hThread);
+        std::printf("left");
     } else if (mode == "sleep" && args.size() == 2) {
         ::Sleep(static_cast<DWORD>(std::atoi(args[1].c_str())) * 1000);
     } else {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// tlhelp32.h needs windows.h first.
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +20,18 @@ using namespace quenlark::platform;
 using quenlark::testing_support::TestChild;
 
 namespace {
+
+int processes_named(const std::wstring& image) {
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry))
+        count += ::_wcsicmp(entry.szExeFile, image.c_str()) == 0;
+    ::CloseHandle(snapshot);
+    return count;
+}
 
 TEST(CommandLine, QuotesOnlyWhatNeedsIt) {
     struct Row {
@@ -71,6 +85,16 @@ TEST_F(RunAndCapture, DrainsBothOutputsTogether) {
     ASSERT_TRUE(run.ok()) << run.error();
     EXPECT_EQ(run->standard_output, std::string(200 * 8192, 'o'));
     EXPECT_EQ(run->standard_error, std::string(200 * 8192, 'e'));
+}
+
+// The child's end ends the capture, although a program it started still holds its outputs:
+// the capture is back while that program still runs. That program ends by itself.
+TEST_F(RunAndCapture, EndsWithTheChildNotWithItsOutputs) {
+    auto run = run_and_capture("qlchild", {"leave", "20"});
+    ASSERT_TRUE(run.ok()) << run.error();
+    EXPECT_EQ(run->standard_output, "left");
+    EXPECT_EQ(run->exit_code, 0);
+    EXPECT_EQ(processes_named(L"qlchild.exe"), 1);
 }
 
 TEST_F(RunAndCapture, SearchesOnlyThePathAndReportsWhyAProgramCannotStart) {
