@@ -2,9 +2,11 @@
 """The page's install call as a Windows program under Wine (quenlark-install-client.exe: the
 install command through the dispatcher and its worker pool, with the machine's own drive
 table, download and extraction) against the local HTTPS server running as a Linux program
-on 127.0.0.1. The archive is made by Info-ZIP and signed by minisign.
+on 127.0.0.1. The archive is made by Info-ZIP and signed by minisign. WITH_DRIVE_D runs the
+client with D: mapped to a 50 MiB tmpfs, too small for an installation.
 
 usage: windows_install_test.py WINE_RUN WINEPREFIX CLIENT_EXE SERVER_PROGRAM MAKE_CERTS WORK_DIR
+                               WITH_DRIVE_D
 """
 import json
 import random
@@ -17,7 +19,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
 from local_server import LocalServer, archive_route, signature_route  # noqa: E402
 
-WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK = sys.argv[1:7]
+WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK, WITH_DRIVE_D = sys.argv[1:8]
 WORK = Path(WORK)
 INSTALL_DIR = Path(WINEPREFIX) / "drive_c" / "Quenlark"
 APP_FILES = {"quenlark-desktop.exe": random.Random(1).randbytes(300_000),
@@ -59,12 +61,15 @@ class WindowsInstall(unittest.TestCase):
         return [signature_route(self.signature), archive_route(self.archive, 65536, **archive)]
 
     # Hosts by name: mbedTLS 2.28 matches a certificate's DNS names only.
-    def install(self, language, primary, mirror):
+    def install(self, language, primary, mirror, drive="C:"):
         shutil.rmtree(INSTALL_DIR, ignore_errors=True)
-        args = [WINE_RUN, WINEPREFIX, CLIENT, "--drive", "C:", "--language", language,
+        runner = [WITH_DRIVE_D, WINEPREFIX] if drive == "D:" else [WINE_RUN, WINEPREFIX]
+        args = [*runner, CLIENT, "--drive", drive, "--language", language,
                 "--primary", f"localhost:{primary.port}", "--mirror", f"localhost:{mirror.port}",
                 "--ca", windows_path(self.certs / "ca.pem"), "--public-key", self.public_key]
         finished = subprocess.run(args, capture_output=True, text=True, timeout=180)
+        if "cannot mount a tmpfs" in finished.stderr:
+            self.skipTest("no right to mount the small drive D:")
         lines = finished.stdout.strip().splitlines()
         self.assertTrue(lines, f"no outcome line; stderr: {finished.stderr}")
         return json.loads(lines[-1])
@@ -118,6 +123,16 @@ class WindowsInstall(unittest.TestCase):
                 self.assertTrue(reply["value"]["error"].startswith(error), reply)
                 self.assertEqual(len(mirror.requests()), mirror_requests)
                 self.assertFalse((INSTALL_DIR / "quenlark_download.zip").exists())
+
+    def test_a_drive_without_room_is_refused_before_any_download(self):
+        hosts = [self.serve(f"small-drive-{role}", self.good_routes()) for role in ("primary", "mirror")]
+        reply = self.install("en", *hosts, drive="D:")["reply"]
+        self.assertTrue(reply["ok"], reply)
+        self.assertEqual((reply["value"]["success"], reply["value"]["install_path"]), (False, ""))
+        self.assertRegex(reply["value"]["error"],
+                         r"^Not enough disk space: \d+\.\d MB free, need at least 100 MB$")
+        self.assertEqual([host.requests() for host in hosts], [[], []])
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)
