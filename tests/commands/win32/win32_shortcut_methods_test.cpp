@@ -126,6 +126,15 @@ ResolvedLink resolve(const fs::path& file) {
     return link;
 }
 
+// The machine's own services, but our writer refuses, so that the scripts run.
+ShortcutServices services_without_our_writer() {
+    ShortcutServices services = native_shortcut_services();
+    services.writer.build = [](const fs::path&, const fs::path&) {
+        return quenlark::Result<std::string>(quenlark::fail("refused by the test"));
+    };
+    return services;
+}
+
 class ShortcutMethods : public testing::Test {
 protected:
     void SetUp() override {
@@ -214,10 +223,7 @@ TEST_F(ShortcutMethods, OurWriterMakesBothShortcuts) {
 // refuses an icon location without an icon index (Windows takes one) while its cscript
 // reports the script error with exit code 0. So the attempt ends with the closing lines.
 TEST_F(ShortcutMethods, BothScriptsRunWhenOurWriterFails) {
-    ShortcutServices services = native_shortcut_services();
-    services.writer.build = [](const fs::path&, const fs::path&) {
-        return quenlark::Result<std::string>(quenlark::fail("refused by the test"));
-    };
+    ShortcutServices services = services_without_our_writer();
     testing::internal::CaptureStderr();
     auto made = create_shortcut(m_exe, m_exe.parent_path(), "desktop", services);
     testing::internal::GetCapturedStderr();
@@ -251,10 +257,7 @@ TEST_F(ShortcutMethods, AMissingCscriptEndsTheAttempt) {
     fs::copy_file(system_dir / "WindowsPowerShell" / "v1.0" / "powershell.exe",
                   bin / "powershell.exe");
     m_environment.set("PATH", path_text(bin));
-    ShortcutServices services = native_shortcut_services();
-    services.writer.build = [](const fs::path&, const fs::path&) {
-        return quenlark::Result<std::string>(quenlark::fail("refused by the test"));
-    };
+    ShortcutServices services = services_without_our_writer();
     testing::internal::CaptureStderr();
     auto made = create_shortcut(m_exe, m_exe.parent_path(), "desktop", services);
     testing::internal::GetCapturedStderr();
