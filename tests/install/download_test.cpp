@@ -116,6 +116,19 @@ ds::Route serve(const char* host, std::uint64_t size) {
     return {.host = host, .body = pattern(size)};
 }
 
+// The primary's signature, of the kind given, is sound: its archive is taken.
+Case primary_signature_accepted(std::string name, Signature how) {
+    return {.name = std::move(name),
+            .language = "en",
+            .routes = {serve(kPrimary, 1000)},
+            .asked = {PS, P},
+            .outcome = kComplete,
+            .events = {100, 100},
+            .left = archive_left,
+            .archive_size = 1000,
+            .primary_signature = how};
+}
+
 // The primary's signature refused for `why`: the mirror's sound one is used instead, and the
 // primary's archive is never asked for.
 Case primary_signature_refused(std::string name, Signature why) {
@@ -345,33 +358,9 @@ std::vector<Case> cases() {
          0,
          Twist::TinyDisk},
         // Signatures: each row names what the hosts serve beside the archive.
-        {.name = "SignedByTheBackupKey",
-         .language = "en",
-         .routes = {serve(kPrimary, 1000)},
-         .asked = {PS, P},
-         .outcome = kComplete,
-         .events = {100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .primary_signature = ByBackupKey},
-        {.name = "SignatureWithCrLfLineEnds",
-         .language = "en",
-         .routes = {serve(kPrimary, 1000)},
-         .asked = {PS, P},
-         .outcome = kComplete,
-         .events = {100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .primary_signature = WithCrlf},
-        {.name = "SignatureMissingOnThePrimary",
-         .language = "en",
-         .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
-         .asked = {PS, MS, M},
-         .outcome = kComplete,
-         .events = {100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .primary_signature = Missing},
+        primary_signature_accepted("SignedByTheBackupKey", ByBackupKey),
+        primary_signature_accepted("SignatureWithCrLfLineEnds", WithCrlf),
+        primary_signature_refused("SignatureMissingOnThePrimary", Missing),
         {.name = "TamperedOnThePrimary",
          .language = "en",
          .routes = {serve(kPrimary, 1000), serve(kMirror, 1000)},
