@@ -15,15 +15,13 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from local_server import LocalServer, signature_route  # noqa: E402
+from wine_client import sign_with_new_key, windows_path  # noqa: E402
 
 WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK = sys.argv[1:7]
 WORK = Path(WORK)
 
-
-def windows_path(path):
-    """Wine's drive Z: is the Unix root."""
-    return "Z:" + str(path).replace("/", "\\")
 
 
 class WindowsDownload(unittest.TestCase):
@@ -38,13 +36,7 @@ class WindowsDownload(unittest.TestCase):
         # Signed as a publisher would, by a key pair made here and handed to the client.
         cls.archive = WORK / "quenlark-desktop.zip"
         cls.archive.write_bytes(random.Random(3).randbytes(700_000))
-        key = WORK / "publisher"
-        subprocess.run(["minisign", "-G", "-f", "-W", "-p", f"{key}.pub", "-s", f"{key}.key"],
-                       check=True, capture_output=True)
-        cls.public_key = Path(f"{key}.pub").read_text().splitlines()[1]
-        cls.signature = WORK / "quenlark-desktop.zip.minisig"
-        subprocess.run(["minisign", "-S", "-s", f"{key}.key", "-m", str(cls.archive), "-x", str(cls.signature)],
-                       check=True, capture_output=True)
+        cls.public_key, cls.signature = sign_with_new_key(cls.archive, WORK)
 
     def serve(self, name, routes, certs=None):
         server = LocalServer(SERVER, certs or self.certs, 0, WORK / name, routes)

@@ -17,7 +17,9 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from local_server import LocalServer, archive_route, signature_route  # noqa: E402
+from wine_client import sign_with_new_key, windows_path  # noqa: E402
 
 WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK, WITH_DRIVE_D = sys.argv[1:8]
 WORK = Path(WORK)
@@ -26,10 +28,6 @@ APP_FILES = {"quenlark-desktop.exe": random.Random(1).randbytes(300_000),
              "readme.txt": b"Quenlark\r\n",
              "data/tools/table.bin": random.Random(2).randbytes(500_000)}
 
-
-def windows_path(path):
-    """Wine's drive Z: is the Unix root."""
-    return "Z:" + str(path).replace("/", "\\")
 
 
 class WindowsInstall(unittest.TestCase):
@@ -44,13 +42,7 @@ class WindowsInstall(unittest.TestCase):
             (WORK / "app" / name).write_bytes(data)
         cls.archive = WORK / "quenlark-desktop.zip"
         subprocess.run(["zip", "-q", "-r", str(cls.archive), "."], cwd=WORK / "app", check=True)
-        key = WORK / "publisher"
-        subprocess.run(["minisign", "-G", "-f", "-W", "-p", f"{key}.pub", "-s", f"{key}.key"],
-                       check=True, capture_output=True)
-        cls.public_key = Path(f"{key}.pub").read_text().splitlines()[1]
-        cls.signature = WORK / "quenlark-desktop.zip.minisig"
-        subprocess.run(["minisign", "-S", "-s", f"{key}.key", "-m", str(cls.archive),
-                        "-x", str(cls.signature)], check=True, capture_output=True)
+        cls.public_key, cls.signature = sign_with_new_key(cls.archive, WORK)
 
     def serve(self, name, routes):
         server = LocalServer(SERVER, self.certs, 0, WORK / name, routes)
