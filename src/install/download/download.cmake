@@ -1,7 +1,11 @@
 # The archive download: libcurl, the compiled-in host names, and the certificate roots
 # compiled in from the build machine's CA bundle (the system store is never read at run time).
-pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
-target_link_libraries(quenlark_install PRIVATE PkgConfig::CURL)
+if(TARGET quenlark_deps::curl)
+  target_link_libraries(quenlark_install PRIVATE quenlark_deps::curl)
+else()
+  pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl>=7.85)
+  target_link_libraries(quenlark_install PRIVATE PkgConfig::CURL)
+endif()
 file(GLOB download_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
 target_sources(quenlark_install PRIVATE ${download_sources})
 
