@@ -40,7 +40,9 @@ def extract(command, fixture, run_dir, to_native, finished_runs=None):
                               capture_output=True, text=True, timeout=300)
     if finished_runs is not None:
         finished_runs.append(finished)
-    message = finished.stderr.strip().splitlines()[-1] if finished.returncode else ""
+    # A failure that printed nothing keeps its empty message, so the assertion shows the status.
+    lines = finished.stderr.strip().splitlines()
+    message = lines[-1] if finished.returncode and lines else ""
     files = files_below(target) if target.exists() else None
     return finished.returncode, message.split(": ")[0], files
 
