@@ -50,15 +50,11 @@ void serve_assets(ShellWindow& shell) {
     std::wstring filter = widen(std::string(kPrivateOrigin) + "/*");
     shell.view->AddWebResourceRequestedFilter(filter.c_str(),
                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
-    EventRegistrationToken token;
-    auto* handler = make_handler<ICoreWebView2WebResourceRequestedEventHandler, ICoreWebView2*,
-                                 ICoreWebView2WebResourceRequestedEventArgs*>(
-        IID_ICoreWebView2WebResourceRequestedEventHandler,
-        [&shell](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            return on_request(shell, args);
-        });
-    shell.view->add_WebResourceRequested(handler, &token);
-    handler->Release();
+    subscribe(shell.view.Get(), &ICoreWebView2::add_WebResourceRequested,
+              IID_ICoreWebView2WebResourceRequestedEventHandler,
+              [&shell](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                  return on_request(shell, args);
+              });
 }
 
 }  // namespace quenlark::shell

@@ -37,29 +37,21 @@ HRESULT on_message(ShellWindow& shell, ICoreWebView2WebMessageReceivedEventArgs*
 }
 
 void on_messages(ShellWindow& shell) {
-    EventRegistrationToken token;
-    auto* handler = make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                                 ICoreWebView2WebMessageReceivedEventArgs*>(
-        IID_ICoreWebView2WebMessageReceivedEventHandler,
-        [&shell](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            return on_message(shell, args);
-        });
-    shell.view->add_WebMessageReceived(handler, &token);
-    handler->Release();
+    subscribe(shell.view.Get(), &ICoreWebView2::add_WebMessageReceived,
+              IID_ICoreWebView2WebMessageReceivedEventHandler,
+              [&shell](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                  return on_message(shell, args);
+              });
 }
 
 // A new document has no listeners yet.
 void on_new_document(ShellWindow& shell) {
-    EventRegistrationToken token;
-    auto* handler = make_handler<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
-                                 ICoreWebView2ContentLoadingEventArgs*>(
-        IID_ICoreWebView2ContentLoadingEventHandler,
-        [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-            shell.events.clear_listeners();
-            return S_OK;
-        });
-    shell.view->add_ContentLoading(handler, &token);
-    handler->Release();
+    subscribe(shell.view.Get(), &ICoreWebView2::add_ContentLoading,
+              IID_ICoreWebView2ContentLoadingEventHandler,
+              [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                  shell.events.clear_listeners();
+                  return S_OK;
+              });
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // needs a library MinGW lacks; a handler interface is IUnknown plus one Invoke.
 
 #include <windows.h>
+// (EventRegistrationToken, which the event sources take)
+#include <eventtoken.h>
 
 #include <atomic>
 #include <functional>
@@ -44,6 +46,30 @@ template <class Interface, class... Args, class Function>
 Interface* make_handler(const IID& iid, Function function) {
     return new ComHandler<Interface, Args...>(iid,
                                               std::function<HRESULT(Args...)>(std::move(function)));
+}
+
+// Handlers that last as long as the object whose event they follow: the registration token is
+// dropped, as nothing unsubscribes, and the source keeps its own reference to the handler.
+// The handler's argument types come from its interface's Invoke.
+template <class Method>
+struct InvokeArguments;
+template <class Interface, class... Args>
+struct InvokeArguments<HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> {
+    template <class Function>
+    static Interface* handler(const IID& iid, Function function) {
+        return make_handler<Interface, Args...>(iid, std::move(function));
+    }
+};
+
+template <class Source, class Interface, class Function>
+void subscribe(Source* source,
+               HRESULT (STDMETHODCALLTYPE Source::*add)(Interface*, EventRegistrationToken*),
+               const IID& iid, Function function) {
+    Interface* handler =
+        InvokeArguments<decltype(&Interface::Invoke)>::handler(iid, std::move(function));
+    EventRegistrationToken token;
+    (source->*add)(handler, &token);
+    handler->Release();
 }
 
 }  // namespace quenlark::shell

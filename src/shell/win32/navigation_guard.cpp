@@ -17,34 +17,23 @@ HRESULT refuse_foreign(ICoreWebView2NavigationStartingEventArgs* args) {
     return ours ? S_OK : args->put_Cancel(TRUE);
 }
 
-ICoreWebView2NavigationStartingEventHandler* navigation_handler() {
-    return make_handler<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
-                        ICoreWebView2NavigationStartingEventArgs*>(
-        IID_ICoreWebView2NavigationStartingEventHandler,
-        [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return refuse_foreign(args);
-        });
-}
-
 }  // namespace
 
 void guard_navigation(ShellWindow& shell) {
-    EventRegistrationToken token;
-    auto* pages = navigation_handler();
-    shell.view->add_NavigationStarting(pages, &token);
-    pages->Release();
-    auto* frames = navigation_handler();
-    shell.view->add_FrameNavigationStarting(frames, &token);
-    frames->Release();
+    auto refuse = [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return refuse_foreign(args);
+    };
+    ICoreWebView2* view = shell.view.Get();
+    subscribe(view, &ICoreWebView2::add_NavigationStarting,
+              IID_ICoreWebView2NavigationStartingEventHandler, refuse);
+    subscribe(view, &ICoreWebView2::add_FrameNavigationStarting,
+              IID_ICoreWebView2NavigationStartingEventHandler, refuse);
     // Handled without a new window: no second window opens, whatever the page asks for.
-    auto* windows = make_handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                                 ICoreWebView2NewWindowRequestedEventArgs*>(
-        IID_ICoreWebView2NewWindowRequestedEventHandler,
-        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            return args->put_Handled(TRUE);
-        });
-    shell.view->add_NewWindowRequested(windows, &token);
-    windows->Release();
+    subscribe(view, &ICoreWebView2::add_NewWindowRequested,
+              IID_ICoreWebView2NewWindowRequestedEventHandler,
+              [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                  return args->put_Handled(TRUE);
+              });
 }
 
 }  // namespace quenlark::shell

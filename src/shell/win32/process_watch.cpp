@@ -36,15 +36,11 @@ HRESULT on_failed(ShellWindow& shell, ICoreWebView2ProcessFailedEventArgs* args)
 }  // namespace
 
 void watch_web_process(ShellWindow& shell) {
-    EventRegistrationToken token;
-    auto* handler = make_handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
-                                 ICoreWebView2ProcessFailedEventArgs*>(
-        IID_ICoreWebView2ProcessFailedEventHandler,
-        [&shell](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-            return on_failed(shell, args);
-        });
-    shell.view->add_ProcessFailed(handler, &token);
-    handler->Release();
+    subscribe(shell.view.Get(), &ICoreWebView2::add_ProcessFailed,
+              IID_ICoreWebView2ProcessFailedEventHandler,
+              [&shell](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                  return on_failed(shell, args);
+              });
 }
 
 }  // namespace quenlark::shell
