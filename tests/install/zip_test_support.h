@@ -33,8 +33,9 @@ using testing_support::read_file;
 // drive paths, and a NUL byte that would cut the name short. The name check refuses each, and
 // gen_names.zip holds each as an entry that the extraction must skip.
 inline const std::vector<std::string> escaping_names = {
-    "../evil.txt",         "/abs.txt",       "\\abs.txt", "C:/abs.txt", "c:rel.txt",
-    std::string("nul\0byte.txt", 12), "sub/../../evil2.txt", "..\\evil3.txt",
+    "../evil.txt",         "/abs.txt",      "\\abs.txt",
+    "C:/abs.txt",          "c:rel.txt",     std::string("nul\0byte.txt", 12),
+    "sub/../../evil2.txt", "..\\evil3.txt",
 };
 
 // The names of an archive's entries, in central-directory order.
