@@ -173,6 +173,11 @@ def check_shortcut_log(checks, session, home):
 
 def check_launched(checks, home, installer_pid):
     marker = home / ".quenlark-desktop-launched"
+    # The program writes its line when it starts, which on a loaded machine can come after the
+    # installer has ended: wait for the line itself (the bound only ends a failing run).
+    deadline = time.monotonic() + 30
+    while not (marker.exists() and marker.read_text().endswith("\n")) and time.monotonic() < deadline:
+        time.sleep(0.1)
     record = marker.read_text() if marker.exists() else ""
     match = re.match(r"pid=(\d+) ppid=(\d+) sid=(\d+) cwd=", record)
     checks.expect("the installed program was started once, detached, in a session of its own",
