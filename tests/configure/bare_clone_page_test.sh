@@ -18,8 +18,10 @@ fail() {
 }
 [[ ! -e $work/clone/ui/node_modules ]] || fail "the copy already has ui/node_modules"
 
-build="$work/clone/build/release"
-cmake -S "$work/clone" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# As the development preset configures, without the test suites: the test seams give the
+# build a throw-away publisher key, where a release build would need the publisher's.
+build="$work/clone/build/dev"
+cmake -S "$work/clone" -B "$build" -G Ninja -DQUENLARK_TEST_HOOKS=ON -DBUILD_TESTING=OFF \
   >"$work/configure.log" 2>&1 || fail "configuring the copy failed" "$work/configure.log"
 cmake --build "$build" --target quenlark_page >"$work/build.log" 2>&1 ||
   fail "building the page of the copy failed" "$work/build.log"
