@@ -24,6 +24,8 @@ endfunction()
 # The page: `npm ci` when node_modules is missing or older than the lock file, then the
 # page's build into the build tree (each preset has its own copy, so parallel builds do
 # not overwrite each other's output). The deployment hosts reach the page as variables.
+# VERBATIM hands the shell its command line as one argument; without it the build tool's
+# quoting turns the spaces after `||` into part of a program name.
 file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
   "${PROJECT_SOURCE_DIR}/ui/src/*" "${PROJECT_SOURCE_DIR}/ui/public/*" "${PROJECT_SOURCE_DIR}/ui/tools/*")
 list(APPEND page_sources
@@ -39,7 +41,9 @@ add_custom_command(OUTPUT "${page_stamp}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${page_stamp}"
   WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}/ui"
   DEPENDS ${page_sources}
-  COMMENT "Building the page with Vite")
+  COMMENT "Building the page with Vite"
+  VERBATIM)
+add_custom_target(quenlark_page DEPENDS "${page_stamp}")
 quenlark_asset_table(quenlark_page_assets DIR "${QUENLARK_PAGE_DIST}" FUNCTION page_assets DEPENDS "${page_stamp}")
 
 # The window icon.

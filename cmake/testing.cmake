@@ -1,6 +1,7 @@
 # One GoogleTest executable per `*_test.cpp` file of the calling folder, linked with the
 # given libraries. Returns nothing; a suite that needs more links adds them by target name
-# (the file name without extension).
+# (the file name without extension). Suites that hold only on Linux sit in a `linux/` folder
+# of their area, which the Windows build does not enter.
 
 # Suites that start or stop processes named like the installed program: stopping a running
 # copy kills every such process of the user, so these never run side by side.
@@ -12,31 +13,12 @@ set(QUENLARK_SHELL_FOLDER_SUITES win32_folders_test win32_shortcut_methods_test 
 # Suites that map drive D: of the Wine prefix for the time they run.
 set(QUENLARK_DRIVE_D_SUITES win32_drives_test CACHE INTERNAL "")
 
-# Suites that stay on Linux: download_test and hostile_input_test host the download server
-# in-process (cpp-httplib over OpenSSL, not built for Windows; the Windows build drives its
-# download against the server running as a Linux program instead, in
-# tests/install/windows_download_test.py); extraction_test and install_app_test still check
-# their results with POSIX calls (their Windows run through quenlark-extract.exe is
-# tests/install/windows_extract_test.py); archive_hash_test compares with coreutils' b2sum and
-# deflate64_seven_zip_test packs its input with 7z at test time. install_command_test hosts
-# the server in-process too; shortcuts_and_launch_commands_test checks the desktop entries and
-# the shell-script program of the Linux build. Of the shortcut suites, those with stand-in
-# powershell and cscript programs (Python scripts) and the desktop-entry writer's stay too;
-# under Wine the real programs run in win32_shortcut_methods_test instead.
-set(QUENLARK_LINUX_ONLY_SUITES download_test hostile_input_test extraction_test install_app_test
-  archive_hash_test deflate64_seven_zip_test install_command_test
-  shortcuts_and_launch_commands_test shortcut_chain_test shortcut_profile_path_test
-  shortcuts_test desktop_entry_writer_test CACHE INTERNAL "")
-
 # A suite whose programs need a wrapper of their own names it in QUENLARK_EMULATOR_<suite>,
 # set by the calling folder.
 function(quenlark_test_suites)
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(source IN LISTS test_sources)
     get_filename_component(name "${source}" NAME_WE)
-    if(WIN32 AND name IN_LIST QUENLARK_LINUX_ONLY_SUITES)
-      continue()
-    endif()
     add_executable(${name} "${source}")
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     if(WIN32)

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "commands/find_main_executable.h"
+#include "app_layout/find_main_executable.h"
 #include "install/zip/enclosed_name.h"
 #include "install/zip/zip_archive.h"
 #include "platform/executable_file.h"
@@ -81,10 +81,10 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
 
 // The search of the shortcut and launch commands, with this step's own messages.
 Result<fs::path> locate_executable(const fs::path& install_dir) {
-    auto found = commands::search_main_executable(install_dir);
+    auto found = app_layout::search_main_executable(install_dir);
     if (!found) return with_prefix("Read dir error: ", found.error());
     if (!*found)
-        return fail(std::string(commands::kMainExecutableName) + " not found after extraction");
+        return fail(std::string(app_layout::kMainExecutableName) + " not found after extraction");
     return **found;
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "app_layout/app_layout.h"
 #include "install/install_config.h"
 #include "platform/utf8.h"
 
@@ -21,7 +22,7 @@ Result<fs::path> install_dir_for(std::string_view letter, InstallServices& servi
         return fail("Failed to create directory: \"" + platform::to_valid_utf8(letter) +
                     "\" is not a drive of this machine");
     }
-    return *root / kInstallDirName;
+    return *root / app_layout::kInstallDirName;
 }
 
 // Removes what can be removed and goes on past what resists.

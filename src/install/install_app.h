@@ -15,7 +15,6 @@
 
 namespace quenlark::install {
 
-inline constexpr const char* kInstallDirName = "Quenlark";
 inline constexpr const char* kTemporaryArchiveName = "quenlark_download.zip";
 inline constexpr std::uint64_t kRequiredFreeBytes = 100ull * 1024 * 1024;
 

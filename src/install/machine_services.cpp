@@ -1,6 +1,6 @@
 #include "install/machine_services.h"
 
-#include "commands/find_main_executable.h"
+#include "app_layout/app_layout.h"
 #include "install/extraction.h"
 #include "platform/running_copies.h"
 #include "platform/volume.h"
@@ -15,7 +15,7 @@ std::optional<std::filesystem::path> MachineServices::drive_root(std::string_vie
 }
 
 void MachineServices::stop_running_copy() {
-    platform::stop_processes_named(commands::kMainExecutableName);
+    platform::stop_processes_named(app_layout::kMainExecutableName);
 }
 
 std::optional<std::uint64_t> MachineServices::free_space(const std::filesystem::path& path) {

@@ -173,6 +173,11 @@ def check_shortcut_log(checks, session, home):
 
 def check_launched(checks, home, installer_pid):
     marker = home / ".quenlark-desktop-launched"
+    # The program writes its line when it starts, which on a loaded machine can come after the
+    # installer has ended: wait for the line itself (the bound only ends a failing run).
+    deadline = time.monotonic() + 30
+    while not (marker.exists() and marker.read_text().endswith("\n")) and time.monotonic() < deadline:
+        time.sleep(0.1)
     record = marker.read_text() if marker.exists() else ""
     match = re.match(r"pid=(\d+) ppid=(\d+) sid=(\d+) cwd=", record)
     checks.expect("the installed program was started once, detached, in a session of its own",
@@ -324,11 +329,12 @@ def run_case(env, case):
             checks.expect("the location step keeps the bilingual titles",
                           "Choose Install Location" in walk.texts_seen.get("stepLocation", ""))
         if case.full_checks:
-            middle = [p for p, s in zip(walk.percents, walk.statuses) if 0 < p < 100 and s == "downloading"]
-            checks.expect("the percentage climbs while downloading", len(middle) >= 2 and middle == sorted(middle),
-                          walk.percents)
-            checks.expect("at 100% the status reads extracting", (100.0, "extracting") in zip(walk.percents, walk.statuses),
-                          list(zip(walk.percents, walk.statuses)))
+            # From the page's record of what it showed: a look in between could miss a value.
+            shown = [(entry["percent"], entry["status"]) for entry in walk.progress_shown]
+            texts = TEXTS[case.language]
+            middle = [p for p, s in shown if 0 < p < 100 and s == texts["downloading"]]
+            checks.expect("the percentage climbs while downloading", len(middle) >= 2 and middle == sorted(middle), shown)
+            checks.expect("at 100% the status reads extracting", (100, texts["extracting"]) in shown, shown)
             check_desktop_entries(checks, home)
             check_shortcut_log(checks, session, home)
             check_launched(checks, home, session.process.pid)

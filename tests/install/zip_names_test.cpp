@@ -15,16 +15,11 @@ TEST(ZipNames, EnclosedNameRejectsEscapesAndKeepsTheRest) {
         std::string name;
         const char* path;  // nullptr: rejected
     };
+    for (const auto& name : escaping_names) {
+        EXPECT_FALSE(zip::enclosed_name(name).has_value()) << name;
+    }
     const Case cases[] = {
-        {"../evil.txt", nullptr},
-        {"/abs.txt", nullptr},
-        {"\\abs.txt", nullptr},
-        {"C:/abs.txt", nullptr},
-        {"c:rel.txt", nullptr},
         {"\\\\server\\share\\x.txt", nullptr},
-        {std::string("nul\0byte.txt", 12), nullptr},
-        {"sub/../../evil.txt", nullptr},
-        {"..\\evil.txt", nullptr},
         {"a/b/../../..", nullptr},
         {"a/../b.txt", "a/../b.txt"},
         {"./dot.txt", "./dot.txt"},
@@ -80,19 +75,9 @@ TEST(ZipNames, CodePage437UpperHalf) {
 // Stored names come out as UTF-8 text: code page 437 unless flagged UTF-8, and the
 // Unicode Path field only when its CRC-32 matches the stored name.
 TEST(ZipNames, DecodesStoredNames) {
-    auto file = platform::InputFile::open(fixture("gen_encoded_names.zip"));
-    ASSERT_TRUE(file.ok());
-    auto archive = zip::ZipArchive::open(std::move(*file));
-    ASSERT_TRUE(archive.ok()) << archive.error();
-    std::vector<std::string> names;
-    for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
-        auto entry = archive->entry(i);
-        ASSERT_TRUE(entry.ok()) << entry.error();
-        names.push_back(entry->name);
-    }
     const std::vector<std::string> expected = {"café.txt", "日本.txt", "ünïcode.txt", "stale.txt",
                                                "quenlark-desktop.exe"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(entry_names(fixture("gen_encoded_names.zip")), expected);
 }
 
 // Entries may be visited in any order; the directory is walked again when needed.

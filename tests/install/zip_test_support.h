@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the archive tests: the committed fixtures, a fresh sandbox per test, the whole
-// tree below a directory as relative paths, and a decoder driven by hand in pieces.
+// Shared by the archive tests: the committed fixtures and their entry names, the names that
+// try to escape the install directory, a fresh sandbox per test, the whole tree below a
+// directory as relative paths, and a decoder driven by hand in pieces.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/zip/decoder.h"
+#include "install/zip/zip_archive.h"
 #include "platform/result.h"
 #include "support/read_file.h"
 
@@ -25,6 +28,33 @@ inline fs::path fixture(const std::string& name) {
 }
 
 using testing_support::read_file;
+
+// Entry names that would write outside the install directory: parent steps, absolute and
+// drive paths, and a NUL byte that would cut the name short. The name check refuses each, and
+// gen_names.zip holds each as an entry that the extraction must skip.
+inline const std::vector<std::string> escaping_names = {
+    "../evil.txt",         "/abs.txt",      "\\abs.txt",
+    "C:/abs.txt",          "c:rel.txt",     std::string("nul\0byte.txt", 12),
+    "sub/../../evil2.txt", "..\\evil3.txt",
+};
+
+// The names of an archive's entries, in central-directory order.
+inline std::vector<std::string> entry_names(const fs::path& archive_path) {
+    std::vector<std::string> names;
+    auto file = platform::InputFile::open(archive_path);
+    EXPECT_TRUE(file.ok()) << archive_path;
+    if (!file.ok()) return names;
+    auto archive = zip::ZipArchive::open(std::move(*file));
+    EXPECT_TRUE(archive.ok()) << archive_path << ": " << archive.error();
+    if (!archive.ok()) return names;
+    for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
+        auto entry = archive->entry(i);
+        EXPECT_TRUE(entry.ok()) << archive_path << ": " << entry.error();
+        if (!entry.ok()) break;
+        names.push_back(entry->name);
+    }
+    return names;
+}
 
 // An empty directory of its own for the running test.
 inline fs::path fresh_sandbox() {

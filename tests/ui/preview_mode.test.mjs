@@ -75,6 +75,9 @@ describe('preview mode', () => {
       ['1', true, 'capsule capsule-white install-btn transitioning'],
       ['Start Install', false, 'capsule capsule-white install-btn ready'],
     ]);
+    // The page's own record, which the end-to-end walk checks instead of timing its looks.
+    const moments = await page.evaluate(() => globalThis.quenlarkPageRecord.moments);
+    assert.equal(moments['btnStartInstall usable'] - moments['stepDisclaimer shown'], 3350);
   });
 
   test('Back and OK again restart the countdown from 3', async () => {

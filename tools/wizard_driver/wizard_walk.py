@@ -29,14 +29,14 @@ PERCENT = re.compile(r"(?m)^(\d+(?:\.\d+)?)%$")
 
 @dataclass
 class Walk:
-    """What one walk saw: the page text of each step, the percentages shown while installing,
-    the screenshots, and anything that differed from what a person expects."""
+    """What one walk saw: the page text of each step, the progress the page recorded showing
+    (percentage and status text, in order), the screenshots, and anything that differed from
+    what a person expects."""
     language: str
     shots_dir: object
     drive: str = "C:"
     texts_seen: dict = field(default_factory=dict)
-    percents: list = field(default_factory=list)
-    statuses: list = field(default_factory=list)
+    progress_shown: list = field(default_factory=list)
     screenshots: list = field(default_factory=list)
     problems: list = field(default_factory=list)
 
@@ -67,10 +67,14 @@ def to_progress_step(session, walk):
     walk.shoot(session, "2-language")
     session.click(page, "btnLangOk")
 
-    page = session.wait_for("the disclaimer", lambda page: page["step"] == "stepDisclaimer")
-    button = page["controls"].get("btnStartInstall", {})
-    walk.expect("the start button waits for its countdown", button.get("disabled") is True and "counting" in button.get("classes", ""))
+    session.wait_for("the disclaimer", lambda page: page["step"] == "stepDisclaimer")
     page = session.wait_for("the end of the countdown", lambda page: not page["controls"]["btnStartInstall"]["disabled"], timeout=15)
+    # Judged by the page's record, not by when the driver looked: under load the first look can
+    # come after the countdown ended.
+    moments = page["record"]["moments"]
+    shown, usable = moments.get("stepDisclaimer shown"), moments.get("btnStartInstall usable")
+    walk.expect("the start button waits for its countdown", shown is not None and usable is not None and usable - shown >= 3000,
+                str(moments))
     walk.texts_seen["stepDisclaimer"] = page["text"]
     walk.expect_text(page, "disclaimer", "start")
     time.sleep(0.5)  # the label fades in
@@ -93,11 +97,13 @@ def to_progress_step(session, walk):
 
 
 def watch_install(session, walk, on_progress=None):
-    """Follows the progress step until the completion step or the failure block shows.
-    `on_progress(session, page, percent)` may act while the download runs; returning True stops the watch."""
+    """Follows the progress step until the completion step or the failure block shows, and keeps
+    the progress the page recorded showing. `on_progress(session, page, percent)` may act while
+    the download runs; returning True stops the watch."""
     shot_taken = False
     while True:
         page = session.state()
+        walk.progress_shown = page["record"]["progress"]
         if page["step"] == "stepComplete":
             return "complete"
         if "btnRetry" in page["controls"]:
@@ -106,10 +112,6 @@ def watch_install(session, walk, on_progress=None):
         found = PERCENT.search(page["text"])
         if page["step"] == "stepProgress" and found:
             percent = float(found.group(1))
-            status = next((key for key in ("downloading", "extracting") if TEXTS[walk.language][key] in page["text"]), None)
-            if not walk.percents or walk.percents[-1] != percent or walk.statuses[-1] != status:
-                walk.percents.append(percent)
-                walk.statuses.append(status)
             if not shot_taken and 0 < percent < 100:
                 walk.shoot(session, "5-progress")
                 shot_taken = True

@@ -6,6 +6,7 @@ import { textIn } from './texts.js';
 import { formatBytes } from './format_bytes.js';
 import { buildDriveCard } from './drive_card.js';
 import { clickOnEnterOrSpace } from './keyboard.js';
+import { forgetMoment, forgetProgress, recordMoment, recordProgress } from './page_record.js';
 
 const transitionMs = 500;
 const countdownTickMs = 1000;
@@ -55,6 +56,7 @@ function goToStep(fromId, toId, direction = 'up') {
   to.inert = false;
   to.classList.add('active');
   to.focus({ preventScroll: true });
+  recordMoment(`${toId} shown`);
   setTimeout(() => {
     from.classList.remove('exit-up', 'exit-down');
     isTransitioning = false;
@@ -119,6 +121,7 @@ function startCountdown() {
   button.classList.remove('ready', 'transitioning');
   button.classList.add('counting');
   label.textContent = String(remaining);
+  forgetMoment('btnStartInstall usable');
   stopCountdown();
   countdownTimer = setInterval(() => {
     remaining -= 1;
@@ -132,6 +135,7 @@ function startCountdown() {
       button.classList.replace('transitioning', 'ready');
       label.textContent = lookupText('startInstall');
       button.disabled = false;
+      recordMoment('btnStartInstall usable');
     }, countdownLabelFadeMs);
   }, countdownTickMs);
 }
@@ -267,8 +271,10 @@ function mainDownloadUrl(lang) {
 
 function onProgressEvent(event) {
   const percent = event.payload;
+  const status = lookupText(percent < 100 ? 'progressDownloading' : 'progressExtracting');
   showProgress(`${percent}%`);
-  byId('progressText').textContent = lookupText(percent < 100 ? 'progressDownloading' : 'progressExtracting');
+  byId('progressText').textContent = status;
+  recordProgress(percent, status);
 }
 
 async function installThroughBridge() {
@@ -305,6 +311,7 @@ function runInstall() {
   byId('installError').style.display = 'none';
   showProgress('0%');
   byId('progressText').textContent = lookupText('progressDownloading');
+  forgetProgress();
   console.log('[Quenlark Installer] Language:', currentLang);
   console.log('[Quenlark Installer] Main download URL:', mainDownloadUrl(currentLang));
   if (!hasBridge) {

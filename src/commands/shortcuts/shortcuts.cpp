@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "commands/find_main_executable.h"
+#include "app_layout/find_main_executable.h"
 #include "commands/shortcuts/shortcut_quoting.h"
 #include "platform/standard_error.h"
 #include "platform/utf8.h"
@@ -20,8 +20,8 @@ void write_warnings(const std::vector<std::string>& warnings) {
 Result<void> create_shortcuts(const std::string& install_path, bool create_desktop,
                               bool create_start_menu, const ShortcutServices& services) {
     std::filesystem::path install_dir = platform::path_from_text(install_path);
-    auto executable = find_main_executable(install_dir);
-    if (!executable) return fail(missing_executable_message(install_path));
+    auto executable = app_layout::find_main_executable(install_dir);
+    if (!executable) return fail(app_layout::missing_executable_message(install_path));
     auto work_dir = executable->has_parent_path() ? executable->parent_path() : install_dir;
 
     std::vector<std::string> warnings;

@@ -13,7 +13,8 @@ namespace {
 
 // What the end-to-end driver needs to see the page as a person would: the step on screen, its
 // visible text, and where each visible control sits (by id, or by language or drive for the
-// capsules and cards), so that it can click there.
+// capsules and cards), so that it can click there; and the page's own record of what it showed
+// when, for checks that must not depend on when the driver looked.
 constexpr const char* kPageStateBody = R"js(
   const step = document.querySelector('.step.active');
   const controls = {};
@@ -24,7 +25,8 @@ constexpr const char* kPageStateBody = R"js(
     controls[key] = { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2),
                       disabled: el.disabled === true, classes: el.getAttribute('class') || '' };
   }
-  return JSON.stringify({ step: step ? step.id : null, text: step ? step.innerText : '', controls });
+  return JSON.stringify({ step: step ? step.id : null, text: step ? step.innerText : '', controls,
+                          record: globalThis.quenlarkPageRecord ?? null });
 )js";
 
 // The state is read two animation frames later, when the frame that shows it has been drawn,

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "install/zip_test_support.h"
 
 namespace quenlark::testing_zip {
@@ -38,19 +40,12 @@ struct Installation {
 };
 
 TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
+    // Besides the escaping names, which are skipped silently, the archive holds these.
     struct Case {
         const char* entry;
-        const char* written_as;  // nullptr: skipped silently
+        const char* written_as;
     };
     const Case cases[] = {
-        {"../evil.txt", nullptr},
-        {"/abs.txt", nullptr},
-        {"\\abs.txt", nullptr},
-        {"C:/abs.txt", nullptr},
-        {"c:rel.txt", nullptr},
-        {"nul<NUL>byte.txt", nullptr},
-        {"sub/../../evil2.txt", nullptr},
-        {"..\\evil3.txt", nullptr},
         {"a/../b.txt", "b.txt"},
         {"x/y/z.txt", "x/y/z.txt"},
         {"./dot.txt", "dot.txt"},
@@ -61,13 +56,15 @@ TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
         ASSERT_FALSE(fs::exists(absolute)) << "the machine already has " << absolute;
     }
     Installation run("gen_names.zip");
+    std::vector<std::string> entries = entry_names(run.archive);
+    for (const auto& name : escaping_names) {
+        EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
+    }
     auto executable = run.extract();
     ASSERT_TRUE(executable.ok()) << executable.error();
 
     for (const auto& c : cases) {
-        if (c.written_as != nullptr) {
-            EXPECT_EQ(read_file(run.install / c.written_as), c.entry) << c.entry;
-        }
+        EXPECT_EQ(read_file(run.install / c.written_as), c.entry) << c.entry;
     }
     const std::set<std::string> expected = {
         "a/", "b.txt", "deep/",       "deep/er/", "deep/file.txt", "docs/",    "dot.txt",

@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "app_layout/app_layout.h"
 #include "platform/result.h"
 
-namespace quenlark::commands {
-
-inline constexpr const char* kMainExecutableName = "quenlark-desktop.exe";
+namespace quenlark::app_layout {
 
 // `dir`/quenlark-desktop.exe when it exists, else the first immediate entry E (in listing
 // order, files and directories alike) for which E/quenlark-desktop.exe exists; none when
@@ -24,4 +23,4 @@ std::optional<std::filesystem::path> find_main_executable(const std::filesystem:
 // "Cannot find quenlark-desktop.exe in " and the install path.
 std::string missing_executable_message(const std::string& install_path);
 
-}  // namespace quenlark::commands
+}  // namespace quenlark::app_layout

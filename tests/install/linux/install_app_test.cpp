@@ -13,7 +13,7 @@
 #include <iterator>
 #include <set>
 
-#include "commands/find_main_executable.h"
+#include "app_layout/app_layout.h"
 #include "support/read_file.h"
 
 namespace fs = std::filesystem;
@@ -59,8 +59,8 @@ public:
     quenlark::Result<fs::path> extract(const fs::path& archive, const fs::path& dir) override {
         fs::remove(archive);
         if (!extract_error.empty()) return quenlark::fail(extract_error);
-        write_file(dir / "app" / quenlark::commands::kMainExecutableName, "program");
-        return dir / "app" / quenlark::commands::kMainExecutableName;
+        write_file(dir / "app" / quenlark::app_layout::kMainExecutableName, "program");
+        return dir / "app" / quenlark::app_layout::kMainExecutableName;
     }
 
     int stops = 0;

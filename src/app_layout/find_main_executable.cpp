@@ -1,8 +1,8 @@
-#include "commands/find_main_executable.h"
+#include "app_layout/find_main_executable.h"
 
 #include <system_error>
 
-namespace quenlark::commands {
+namespace quenlark::app_layout {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,4 +37,4 @@ std::string missing_executable_message(const std::string& install_path) {
     return std::string("Cannot find ") + kMainExecutableName + " in " + install_path;
 }
 
-}  // namespace quenlark::commands
+}  // namespace quenlark::app_layout

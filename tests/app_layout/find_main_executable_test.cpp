@@ -1,4 +1,4 @@
-#include "commands/find_main_executable.h"
+#include "app_layout/find_main_executable.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "support/scoped_environment.h"
 
 namespace fs = std::filesystem;
-using quenlark::commands::find_main_executable;
+using quenlark::app_layout::find_main_executable;
 using quenlark::testing_support::ScratchDir;
 
 namespace {
