@@ -14,7 +14,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
-from local_server import LocalProxy, LocalServer  # noqa: E402
+from local_server import LocalProxy, LocalServer, fresh_work_dir  # noqa: E402
 
 CLIENT, SERVER, PROXY, MAKE_CERTS, WORK = sys.argv[1:6]
 WORK = Path(WORK)
@@ -27,10 +27,7 @@ SIZES = {PRIMARY: 1000, MIRROR: 2000}
 class LinuxSystemProxy(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        shutil.rmtree(WORK, ignore_errors=True)
-        WORK.mkdir(parents=True)
-        cls.certs = WORK / "certs"
-        subprocess.run([MAKE_CERTS, str(cls.certs)], check=True)
+        cls.certs = fresh_work_dir(WORK, MAKE_CERTS)
         routes = [{"host": host, "body_size": size} for host, size in SIZES.items()]
         cls.server = LocalServer(SERVER, cls.certs, 0, WORK / "server", routes)
         cls.tunnel = LocalProxy(PROXY, WORK / "tunnel")

@@ -8,7 +8,6 @@ usage: windows_system_proxy_test.py WINE_RUN CLIENT_EXE SERVER_PROGRAM PROXY_PRO
 """
 import json
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -17,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
-from local_server import LocalProxy, LocalServer  # noqa: E402
+from local_server import LocalProxy, LocalServer, fresh_work_dir  # noqa: E402
 from wine_client import windows_path  # noqa: E402
 
 WINE_RUN, CLIENT, SERVER, PROXY, MAKE_CERTS, WORK = sys.argv[1:7]
@@ -43,10 +42,7 @@ def connection_settings(flags, proxy="", bypass="", script=""):
 class WindowsSystemProxy(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        shutil.rmtree(WORK, ignore_errors=True)
-        WORK.mkdir(parents=True)
-        cls.certs = WORK / "certs"
-        subprocess.run([MAKE_CERTS, str(cls.certs)], check=True)
+        cls.certs = fresh_work_dir(WORK, MAKE_CERTS)
         cls.primary = LocalServer(SERVER, cls.certs, 0, WORK / "primary", [{"body_size": 1000}])
         cls.mirror = LocalServer(SERVER, cls.certs, 0, WORK / "mirror", [{"body_size": 2000}])
         # Only the primary meets the proxy that wants a user; everything else goes direct.

@@ -1,6 +1,7 @@
 """The local HTTPS download server and the tests' tunnelling proxy as child processes, for the
 demo and the tests that run whole programs."""
 import json
+import shutil
 import signal
 import subprocess
 import time
@@ -88,6 +89,16 @@ def stop_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def fresh_work_dir(work_dir, make_certs):
+    """Empties WORK_DIR and makes in WORK_DIR/certs a test CA and a server certificate for
+    127.0.0.1 and localhost (with tools/download_server/make_test_certs.sh); gives that folder."""
+    shutil.rmtree(work_dir, ignore_errors=True)
+    certs = Path(work_dir) / "certs"
+    certs.parent.mkdir(parents=True)
+    subprocess.run([str(make_certs), str(certs)], check=True)
+    return certs
 
 
 def archive_route(archive, chunk_bytes=None, chunk_delay_ms=0, **extra):
