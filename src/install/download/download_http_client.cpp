@@ -104,6 +104,7 @@ CURLcode configure(HttpClient::Session& session, const HttpClientSettings& setti
         .set(CURLOPT_PROXY_CAINFO_BLOB, &roots)
         .set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr))
         .set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr))
+        .set(CURLOPT_PROXY, settings.proxy.proxy.c_str())
         .set(CURLOPT_NOPROXY, settings.proxy.no_proxy.c_str())
         // A proxy's own "200 Connection established" must not pass for the server's head.
         .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
