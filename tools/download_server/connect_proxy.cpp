@@ -60,10 +60,21 @@ bool send_all(int handle, const char* data, std::size_t size) {
     return true;
 }
 
+constexpr const char* kTunnelOpen = "HTTP/1.1 200 Connection established\r\n\r\n";
+constexpr const char* kBadGateway = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+constexpr const char* kCredentialsWanted =
+    "HTTP/1.1 407 Proxy Authentication Required\r\n"
+    "Proxy-Authenticate: Basic realm=\"quenlark-test\"\r\nContent-Length: 0\r\n\r\n";
+
 }  // namespace
 
-Result<std::unique_ptr<ConnectProxy>> ConnectProxy::start() {
+Result<std::unique_ptr<ConnectProxy>> ConnectProxy::start(ConnectProxyOptions options) {
     std::unique_ptr<ConnectProxy> proxy(new ConnectProxy());
+    proxy->m_demand_credentials = options.demand_credentials;
+    if (!options.log.empty()) {
+        proxy->m_log.open(options.log, std::ios::app);
+        if (!proxy->m_log) return fail("cannot open " + options.log);
+    }
     proxy->m_listener = listen_on_loopback(proxy->m_port);
     if (proxy->m_listener < 0) return fail("cannot listen on 127.0.0.1");
     proxy->m_acceptor = std::thread([raw = proxy.get()] { raw->accept_loop(); });
@@ -72,6 +83,7 @@ Result<std::unique_ptr<ConnectProxy>> ConnectProxy::start() {
 
 ConnectProxy::~ConnectProxy() {
     m_stopping = true;
+    if (!m_acceptor.joinable()) return;  // it never listened
     ::shutdown(m_listener, SHUT_RDWR);
     m_acceptor.join();
     {
@@ -104,20 +116,25 @@ void ConnectProxy::serve(int client) {
     std::string target = head.substr(0, head.find("\r\n"));
     bool is_connect = target.starts_with("CONNECT ");
     target = is_connect ? target.substr(8, target.find(' ', 8) - 8) : "";
-    {
-        std::lock_guard lock(m_mutex);
-        m_targets.push_back(target);
-    }
+    record(target);
     auto colon = target.rfind(':');
     std::string host = target.substr(0, colon);
     int server = -1;
-    if (is_connect && colon != std::string::npos && (host == "127.0.0.1" || host == "localhost"))
+    if (is_connect && !m_demand_credentials && colon != std::string::npos &&
+        (host == "127.0.0.1" || host == "localhost"))
         server = connect_to_loopback(std::atoi(target.c_str() + colon + 1));
-    const char* answer = server >= 0 ? "HTTP/1.1 200 Connection established\r\n\r\n"
-                                     : "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+    const char* answer = m_demand_credentials ? kCredentialsWanted
+                         : server >= 0        ? kTunnelOpen
+                                              : kBadGateway;
     if (send_all(client, answer, std::strlen(answer)) && server >= 0) tunnel(client, server);
     if (server >= 0) ::close(server);
     ::shutdown(client, SHUT_RDWR);
+}
+
+void ConnectProxy::record(const std::string& target) {
+    std::lock_guard lock(m_mutex);
+    m_targets.push_back(target);
+    if (m_log.is_open()) m_log << target << std::endl;
 }
 
 void ConnectProxy::tunnel(int client, int server) {

@@ -1,8 +1,10 @@
 #pragma once
 // A minimal HTTP proxy for tests: answers CONNECT requests by tunnelling to the named host
-// (on 127.0.0.1 only) and records the targets asked for.
+// (on 127.0.0.1 only) and records the targets asked for. It can instead ask for credentials,
+// as a proxy that wants a user does, and tunnel nothing.
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,9 +15,14 @@
 
 namespace quenlark::download_server {
 
+struct ConnectProxyOptions {
+    bool demand_credentials = false;  // answer every request with 407
+    std::string log;                  // a file that gets each target as a line, when given
+};
+
 class ConnectProxy {
 public:
-    static Result<std::unique_ptr<ConnectProxy>> start();
+    static Result<std::unique_ptr<ConnectProxy>> start(ConnectProxyOptions options = {});
     ~ConnectProxy();
 
     int port() const { return m_port; }
@@ -27,9 +34,12 @@ private:
     void accept_loop();
     void serve(int client);
     void tunnel(int client, int server);
+    void record(const std::string& target);
 
     int m_listener = -1;
     int m_port = 0;
+    bool m_demand_credentials = false;
+    std::ofstream m_log;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptor;
     mutable std::mutex m_mutex;

@@ -6,8 +6,6 @@
 // Listens on 127.0.0.1, prints the port on standard output once listening (and writes it to
 // the ready file), and runs until SIGINT or SIGTERM.
 
-#include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "download_server/download_server.h"
+#include "download_server/program_support.h"
 
 using namespace quenlark;
 using namespace quenlark::download_server;
@@ -70,14 +69,6 @@ Result<ServerOptions> options_from(const std::map<std::string, std::string>& arg
     return options;
 }
 
-// The ready file appears whole (written aside, then renamed), so a waiting script never reads
-// half a number.
-void write_ready_file(const std::string& path, int port) {
-    std::string temporary = path + ".tmp";
-    std::ofstream(temporary) << port << "\n";
-    std::rename(temporary.c_str(), path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,13 +77,7 @@ int main(int argc, char** argv) {
     auto options = options_from(*args);
     if (!options) return usage(options.error());
 
-    // Blocked before any thread starts, so that only sigwait below receives them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t signals = block_stop_signals();
 
     auto server = DownloadServer::start(std::move(*options));
     if (!server) {
@@ -103,8 +88,7 @@ int main(int argc, char** argv) {
     if (args->contains("--ready-file"))
         write_ready_file(args->at("--ready-file"), (*server)->port());
 
-    int received = 0;
-    sigwait(&signals, &received);
+    wait_for_stop(signals);
     (*server)->stop();
     return 0;
 }

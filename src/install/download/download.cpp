@@ -21,8 +21,9 @@ HttpClientSettings client_settings(const DownloadRequest& request) {
     std::string roots(compiled_ca_bundle());
     roots += '\n';
     roots += request.extra_ca_pem;
-    return HttpClientSettings{request.time_limit, std::move(roots),
-                              proxy_from_environment(std::getenv)};
+    ProxySettings proxy = proxy_from_environment(std::getenv);
+    proxy.system = request.system_proxy;
+    return HttpClientSettings{request.time_limit, std::move(roots), std::move(proxy)};
 }
 
 // How the body's transfer ends once a source has answered with a 2xx head.

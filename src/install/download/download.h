@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install/signature/publisher_keys.h"
+#include "platform/system_proxy.h"
 
 namespace quenlark::install {
 
@@ -28,6 +29,8 @@ struct DownloadRequest {
     std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
     // For the whole transfer of one source, redirects included.
     std::chrono::milliseconds time_limit = std::chrono::seconds(600);
+    // The system's proxy for an address, asked when no proxy variable names one.
+    std::function<std::string(const std::string& url)> system_proxy = platform::system_proxy_for;
     // PEM certificates trusted besides the compiled-in roots (tests, local mirrors).
     std::string extra_ca_pem;
     // Minisign public key lines, one of which must have signed the archive; none: unchecked.

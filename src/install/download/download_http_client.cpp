@@ -11,6 +11,7 @@ struct HttpClient::Session {
     CURL* curl = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     ResponseHandler* handler = nullptr;
+    ProxySettings proxy;
     bool in_head = false;  // a status line was seen and its blank line not yet
 
     ~Session() {
@@ -128,6 +129,7 @@ Result<HttpClient> HttpClient::create(const HttpClientSettings& settings) {
     if (session->curl == nullptr) return fail(describe(CURLE_FAILED_INIT, nullptr));
     if (CURLcode code = configure(*session, settings); code != CURLE_OK)
         return fail(describe(code, session->error));
+    session->proxy = settings.proxy;
     return HttpClient(std::move(session));
 }
 
@@ -136,7 +138,10 @@ Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler) {
     session.handler = &handler;
     session.in_head = false;
     session.error[0] = '\0';
-    CURLcode code = curl_easy_setopt(session.curl, CURLOPT_URL, url.c_str());
+    // Asked per address: a configuration script may send each host its own way.
+    std::string proxy = proxy_for(session.proxy, url);
+    CURLcode code = curl_easy_setopt(session.curl, CURLOPT_PROXY, proxy.c_str());
+    if (code == CURLE_OK) code = curl_easy_setopt(session.curl, CURLOPT_URL, url.c_str());
     if (code == CURLE_OK) code = curl_easy_perform(session.curl);
     session.handler = nullptr;
     if (code != CURLE_OK) return fail(describe(code, session.error));

@@ -23,4 +23,9 @@ ProxySettings proxy_from_environment(const EnvironmentLookup& lookup) {
     };
 }
 
+std::string proxy_for(const ProxySettings& settings, const std::string& url) {
+    if (!settings.proxy.empty() || !settings.system) return settings.proxy;
+    return settings.system(url);
+}
+
 }  // namespace quenlark::install

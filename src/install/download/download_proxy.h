@@ -1,5 +1,6 @@
 #pragma once
-// The proxy of the download's HTTPS requests, from the usual environment variables.
+// The proxy of the download's HTTPS requests: the usual environment variables, and when they
+// name none, the system's settings.
 
 #include <functional>
 #include <string>
@@ -7,13 +8,19 @@
 namespace quenlark::install {
 
 struct ProxySettings {
-    std::string proxy;     // empty: connect directly
+    std::string proxy;     // the environment's; empty: the system's choice for each address
     std::string no_proxy;  // hosts reached directly even with a proxy
+    // The system's proxy for an address, empty text for a direct connection.
+    std::function<std::string(const std::string& url)> system;
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // HTTPS_PROXY, then ALL_PROXY, then HTTP_PROXY (each lower case first); NO_PROXY likewise.
 ProxySettings proxy_from_environment(const EnvironmentLookup& lookup);
+
+// The proxy of one request: the environment's when it names one, else the system's answer
+// for that address; empty text for a direct connection. NO_PROXY applies to either.
+std::string proxy_for(const ProxySettings& settings, const std::string& url);
 
 }  // namespace quenlark::install

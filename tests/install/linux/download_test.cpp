@@ -15,6 +15,7 @@
 #include "install/download/download_proxy.h"
 #include "install/download/download_sources.h"
 #include "install/local_download_server.h"
+#include "platform/proxy_rules.h"
 #include "support/archive_signing.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"
@@ -618,6 +619,101 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
             std::vector<std::string>(targets.begin() + static_cast<long>(seen), targets.end()),
             proxy_case.tunnelled);
         seen = targets.size();
+    }
+}
+
+// With no proxy variable set, the system's answer for each address counts (here a stand-in
+// for the settings, in front of real proxies). A proxy that wants credentials ends that
+// source's trial, as one that refuses the connection does: the next source is tried.
+TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
+    auto tunnel_started = ds::ConnectProxy::start();
+    auto gate_started = ds::ConnectProxy::start({.demand_credentials = true});
+    ASSERT_TRUE(tunnel_started.ok() && gate_started.ok());
+    ds::ConnectProxy& tunnel_proxy = **tunnel_started;
+    ds::ConnectProxy& gate_proxy = **gate_started;
+    const std::string tunnel = "http://127.0.0.1:" + std::to_string(tunnel_proxy.port());
+    const std::string gate = "http://127.0.0.1:" + std::to_string(gate_proxy.port());
+    const std::string refused = "http://127.0.0.1:1";
+    const std::string local = "127.0.0.1,localhost";
+
+    struct SystemCase {
+        std::string name;
+        std::map<std::string, std::string> variables;
+        std::map<std::string, std::string> system;  // host -> proxy; absent: direct
+        std::vector<std::string> tunnelled;         // hosts of the CONNECTs each proxy saw
+        std::vector<std::string> gated;
+        std::vector<std::string> asked;  // at the server
+        std::uint64_t size;              // 0: no source answered
+        bool system_asked = true;
+    };
+    const std::vector<SystemCase> system_cases = {
+        {"direct", {}, {}, {}, {}, {P}, 1000},
+        {"through_the_system_proxy", {}, {{kPrimary, tunnel}}, {kPrimary}, {}, {P}, 1000},
+        {"variables_first",
+         {{"HTTPS_PROXY", tunnel}},
+         {{kPrimary, gate}},
+         {kPrimary},
+         {},
+         {P},
+         1000,
+         false},
+        {"no_proxy_still_applies", {{"NO_PROXY", local}}, {{kPrimary, gate}}, {}, {}, {P}, 1000},
+        {"credentials_wanted", {}, {{kPrimary, gate}}, {}, {kPrimary}, {M}, 2000},
+        {"refused", {}, {{kPrimary, refused}}, {}, {}, {M}, 2000},
+        {"credentials_wanted_by_both",
+         {},
+         {{kPrimary, gate}, {kMirror, gate}},
+         {},
+         {kPrimary, kMirror},
+         {},
+         0},
+    };
+    ScratchDir install_dir("download-system-proxy");
+    for (const SystemCase& c : system_cases) {
+        SCOPED_TRACE(c.name);
+        auto server =
+            testing_support::start_download_server({{serve(kPrimary, 1000), serve(kMirror, 2000)}});
+        const std::string port = std::to_string(server->port());
+        std::size_t tunnelled_before = tunnel_proxy.targets().size();
+        std::size_t gated_before = gate_proxy.targets().size();
+        ScopedEnvironment environment;
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "http_proxy", "HTTP_PROXY", "no_proxy", "NO_PROXY"})
+            environment.unset(name);
+        for (const auto& [name, value] : c.variables) environment.set(name, value);
+        int system_calls = 0;
+        DownloadRequest request;
+        request.archive_path = install_dir.path() / "quenlark_download.zip";
+        request.primary_host = std::string(kPrimary) + ":" + port;
+        request.mirror_host = std::string(kMirror) + ":" + port;
+        request.extra_ca_pem = read_file(testing_support::test_certificates().ca_certificate);
+        request.publisher_keys.reset();
+        request.system_proxy = [&](const std::string& url) {
+            ++system_calls;
+            auto found = c.system.find(platform::url_host(url));
+            return found == c.system.end() ? std::string() : found->second;
+        };
+        auto outcome = download_archive(request, [](int) {});
+
+        auto hosts_since = [&](const ds::ConnectProxy& proxy, std::size_t before) {
+            std::vector<std::string> hosts;
+            auto targets = proxy.targets();
+            for (std::size_t i = before; i < targets.size(); ++i)
+                hosts.push_back(targets[i].substr(0, targets[i].rfind(':')));
+            return hosts;
+        };
+        EXPECT_EQ(hosts_since(tunnel_proxy, tunnelled_before), c.tunnelled);
+        EXPECT_EQ(hosts_since(gate_proxy, gated_before), c.gated);
+        EXPECT_EQ(asked(*server), c.asked);
+        EXPECT_EQ(system_calls > 0, c.system_asked);
+        if (c.size == 0) {
+            EXPECT_EQ(outcome.outcome, kSoft);
+            EXPECT_EQ(outcome.message, "Download failed from all sources");
+            EXPECT_FALSE(fs::exists(request.archive_path));
+        } else {
+            EXPECT_EQ(outcome.outcome, kComplete) << outcome.message;
+            EXPECT_TRUE(read_file(request.archive_path) == ds::pattern_body(c.size));
+        }
     }
 }
 

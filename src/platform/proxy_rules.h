@@ -1,0 +1,28 @@
+#pragma once
+// The systems' ways of writing proxy settings, read into the one proxy address a request
+// uses. Plain text work, shared so that every rule is tested on every OS.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlark::platform {
+
+// From proxy addresses in order of preference, as GLib's resolver gives them ("direct://"
+// among them): the first one curl can use, or empty text for a direct connection.
+std::string first_usable_proxy(const std::vector<std::string>& uris);
+
+// From a Windows proxy list ("host:port", or "http=host:port;https=host:port;socks=host:port",
+// entries separated by ';' or white space): the proxy of an HTTPS request as
+// "scheme://host:port", or empty text when the list names none for HTTPS.
+std::string https_proxy_from_list(std::string_view list);
+
+// Whether a Windows bypass list (entries separated by ';', ',' or white space, '*' matching
+// any run of characters, "<local>" meaning any host name without a dot) names the host of
+// `url`. Case does not matter.
+bool bypassed(std::string_view bypass_list, std::string_view url);
+
+// The host of an absolute URL, without user, port or the brackets of an IPv6 address.
+std::string url_host(std::string_view url);
+
+}  // namespace quenlark::platform
