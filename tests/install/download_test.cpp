@@ -1,6 +1,7 @@
 // The archive download against the real local HTTPS server: one table of scenarios (every
-// source signed by the real minisign tool unless a row says otherwise), plus the pure parts
-// (order of trial, cache-busting number, proxy variables).
+// source signed by the real minisign tool unless a row says otherwise; broken bodies resumed
+// with the pauses recorded instead of slept), plus the pure parts (order of trial,
+// cache-busting number, proxy variables).
 
 #include "install/download/download.h"
 
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ds = download_server;
 using namespace std::chrono;
+using testing_support::FileSizeLimit;
 using testing_support::read_file;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchDir;
@@ -66,7 +68,8 @@ enum class Twist {
     PlainHttpTarget,   // "{plain_port}" in a redirect names a plain-HTTP server
     MissingDirectory,  // the archive's directory does not exist
     DirectoryInPlace,  // a directory (with a file) sits where the archive goes
-    TinyDisk,          // writes fail after 16 KiB
+    TinyDisk,          // the archive goes on a tmpfs of 16 KiB (skipped where none can be mounted)
+    FileSizeLimit,     // writes fail after 16 KiB with "File too large": not a full disk
 };
 
 // What a host serves beside its archive.
@@ -99,7 +102,10 @@ struct Case {
     milliseconds time_limit = seconds(20);
     Signature primary_signature = Signature::Good;
     Signature mirror_signature = Signature::Good;
-    bool unchecked = false;  // an installer built without keys: no signature asked for
+    bool unchecked = false;        // an installer built without keys: no signature asked for
+    std::vector<long> waits = {};  // the pauses before resumes, in seconds
+    // "Range If-Range" of every archive request after the first one.
+    std::vector<std::string> resumes = {};
 };
 
 const std::string P = std::string(kPrimary) + " " + kArchivePath;
@@ -111,6 +117,8 @@ constexpr Outcome kComplete = Outcome::Complete;
 constexpr Outcome kSoft = Outcome::SoftFailure;
 constexpr Outcome kHard = Outcome::HardFailure;
 constexpr auto kChunked = ds::Framing::Chunked;
+constexpr const char* kTagOne = "\"one\"";
+constexpr const char* kDate = "Tue, 15 Dec 2026 10:00:00 GMT";
 
 ds::Route serve(const char* host, std::uint64_t size) {
     return {.host = host, .body = pattern(size)};
@@ -356,7 +364,141 @@ std::vector<Case> cases() {
          {6, 12, 18, 25},
          {},
          0,
-         Twist::TinyDisk},
+         Twist::FileSizeLimit},
+        {.name = "ArchiveLargerThanTheFreeSpace",
+         .language = "en",
+         .routes = {serve(kPrimary, 64 * 1024), serve(kMirror, 1000)},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Not enough disk space: 0.0 MB free, need at least 1 MB",
+         .archive_size = 64 * 1024,
+         .twist = Twist::TinyDisk},
+        {.name = "DiskFillsWhileWriting",
+         .language = "en",
+         .routes =
+             {{.host = kPrimary, .body = pattern(64 * 1024), .framing = kChunked, .chunks = {4096}},
+              serve(kMirror, 1000)},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Not enough disk space: No space left on device",
+         .archive_size = 64 * 1024,
+         .twist = Twist::TinyDisk},
+        // Broken bodies: what the source answers to "the rest, please".
+        {.name = "ResumesAfterABreak",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .break_after = 300,
+                     .break_times = 1,
+                     .etags = {kTagOne},
+                     .ranges = true},
+                    serve(kMirror, 1000)},
+         .asked = {PS, P, P},
+         .outcome = kComplete,
+         .events = {30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .waits = {1},
+         .resumes = {"bytes=300- \"one\""}},
+        {.name = "ResumesAfterSeveralBreaksByDate",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .break_after = 300,
+                     .break_times = 3,
+                     .last_modified = kDate,
+                     .ranges = true}},
+         .asked = {PS, P, P, P, P},
+         .outcome = kComplete,
+         .events = {30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .waits = {1, 2, 4},
+         .resumes = {std::string("bytes=300- ") + kDate, std::string("bytes=600- ") + kDate,
+                     std::string("bytes=900- ") + kDate}},
+        {.name = "TimeLimitInsideTheBodyResumes",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .stall_after = 300,
+                     .stall_ms = 5000,
+                     .break_times = 1,
+                     .etags = {kTagOne},
+                     .ranges = true}},
+         .asked = {PS, P, P},
+         .outcome = kComplete,
+         .events = {30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .time_limit = seconds(1),
+         .waits = {1},
+         .resumes = {"bytes=300- \"one\""}},
+        {.name = "SourceIgnoringRangesStartsOver",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .break_after = 300,
+                     .break_times = 1,
+                     .etags = {kTagOne}}},
+         .asked = {PS, P, P},
+         .outcome = kComplete,
+         .events = {30, 30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .waits = {1},
+         .resumes = {"bytes=300- \"one\""}},
+        {.name = "ChangedValidatorStartsOver",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .break_after = 300,
+                     .break_times = 1,
+                     .etags = {kTagOne, "\"two\""},
+                     .ranges = true}},
+         .asked = {PS, P, P},
+         .outcome = kComplete,
+         .events = {30, 30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .waits = {1},
+         .resumes = {"bytes=300- \"one\""}},
+        {.name = "ResumesSpent",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {100},
+                     .break_after = 100,
+                     .etags = {kTagOne},
+                     .ranges = true},
+                    serve(kMirror, 1000)},
+         .asked = {PS, P, P, P, P, P, P},
+         .outcome = kSoft,
+         .message = "Download stream error: ",
+         .cause_follows = true,
+         .events = {10, 20, 30, 40, 50, 60},
+         .archive_size = 1000,
+         .waits = {1, 2, 4, 8, 16},
+         .resumes = {"bytes=100- \"one\"", "bytes=200- \"one\"", "bytes=300- \"one\"",
+                     "bytes=400- \"one\"", "bytes=500- \"one\""}},
+        {.name = "WeakTagAloneIsNoValidator",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {300},
+                     .break_after = 300,
+                     .etags = {"W/\"one\""},
+                     .ranges = true}},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Download stream error: ",
+         .cause_follows = true,
+         .events = {30},
+         .archive_size = 1000},
         // Signatures: each row names what the hosts serve beside the archive.
         primary_signature_accepted("SignedByTheBackupKey", ByBackupKey),
         primary_signature_accepted("SignatureWithCrLfLineEnds", WithCrlf),
@@ -525,6 +667,11 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     }
     std::optional<TinyDisk> tiny_disk;
     if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path(), 16 * 1024);
+    if (tiny_disk && !tiny_disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::optional<FileSizeLimit> size_limit;
+    if (c.twist == Twist::FileSizeLimit) size_limit.emplace(16 * 1024);
+    std::vector<long> waits;
+    request.wait = [&](seconds pause) { waits.push_back(static_cast<long>(pause.count())); };
 
     std::vector<int> events;
     DownloadOutcome outcome =
@@ -545,8 +692,17 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
             << "the archive holds " << archive.size() << " bytes that differ from the body";
     }
     tiny_disk.reset();
+    size_limit.reset();
 
+    EXPECT_EQ(waits, c.waits);
     EXPECT_EQ(asked(*server), c.asked);
+    std::vector<std::string> resumes;
+    for (const auto& recorded : server->requests()) {
+        if (recorded.path != kArchivePath || !recorded.header("range")) continue;
+        resumes.push_back(*recorded.header("range") + " " +
+                          recorded.header("if-range").value_or("(none)"));
+    }
+    EXPECT_EQ(resumes, c.resumes);
     if (other) EXPECT_TRUE(other->requests().empty()) << "the plain or untrusted server was asked";
     for (const auto& recorded : server->requests()) {
         EXPECT_EQ(recorded.method, "GET");
