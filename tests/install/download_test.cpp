@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "download_server/connect_proxy.h"
 #include "install/download/download_proxy.h"
@@ -149,6 +150,50 @@ Case primary_signature_refused(std::string name, Signature why) {
             .left = archive_left,
             .archive_size = 1000,
             .primary_signature = why};
+}
+
+// The primary's 1000 bytes in pieces of 300, breaking after the first piece of each of its
+// first `times` answers (none: of every answer).
+ds::Route breaking(std::optional<std::size_t> times, std::vector<std::string> etags, bool ranges) {
+    return {.host = kPrimary,
+            .body = pattern(1000),
+            .chunks = {300},
+            .break_after = 300,
+            .break_times = times,
+            .etags = std::move(etags),
+            .ranges = ranges};
+}
+
+ds::Route by_date(ds::Route route) {
+    route.last_modified = kDate;
+    return route;
+}
+
+// Stalls for longer than the row's time limit where the route would break.
+ds::Route stalling(ds::Route route) {
+    route.stall_after = std::exchange(route.break_after, std::nullopt);
+    route.stall_ms = 5000;
+    return route;
+}
+
+// The primary's body breaks `breaks` times and is asked for again each time: the archive
+// arrives whole, and the mirror is never asked.
+Case resumed(std::string name, ds::Route primary, std::size_t breaks, std::vector<int> events,
+             std::vector<long> waits, std::vector<std::string> resumes,
+             milliseconds time_limit = seconds(20)) {
+    std::vector<std::string> archive_asked = {PS};
+    archive_asked.insert(archive_asked.end(), breaks + 1, P);
+    return {.name = std::move(name),
+            .language = "en",
+            .routes = {std::move(primary), serve(kMirror, 1000)},
+            .asked = std::move(archive_asked),
+            .outcome = kComplete,
+            .events = std::move(events),
+            .left = archive_left,
+            .archive_size = 1000,
+            .time_limit = time_limit,
+            .waits = std::move(waits),
+            .resumes = std::move(resumes)};
 }
 
 std::vector<Case> cases() {
@@ -384,89 +429,18 @@ std::vector<Case> cases() {
          .archive_size = 64 * 1024,
          .twist = Twist::TinyDisk},
         // Broken bodies: what the source answers to "the rest, please".
-        {.name = "ResumesAfterABreak",
-         .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .break_after = 300,
-                     .break_times = 1,
-                     .etags = {kTagOne},
-                     .ranges = true},
-                    serve(kMirror, 1000)},
-         .asked = {PS, P, P},
-         .outcome = kComplete,
-         .events = {30, 60, 90, 100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .waits = {1},
-         .resumes = {"bytes=300- \"one\""}},
-        {.name = "ResumesAfterSeveralBreaksByDate",
-         .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .break_after = 300,
-                     .break_times = 3,
-                     .last_modified = kDate,
-                     .ranges = true}},
-         .asked = {PS, P, P, P, P},
-         .outcome = kComplete,
-         .events = {30, 60, 90, 100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .waits = {1, 2, 4},
-         .resumes = {std::string("bytes=300- ") + kDate, std::string("bytes=600- ") + kDate,
-                     std::string("bytes=900- ") + kDate}},
-        {.name = "TimeLimitInsideTheBodyResumes",
-         .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .stall_after = 300,
-                     .stall_ms = 5000,
-                     .break_times = 1,
-                     .etags = {kTagOne},
-                     .ranges = true}},
-         .asked = {PS, P, P},
-         .outcome = kComplete,
-         .events = {30, 60, 90, 100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .time_limit = seconds(1),
-         .waits = {1},
-         .resumes = {"bytes=300- \"one\""}},
-        {.name = "SourceIgnoringRangesStartsOver",
-         .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .break_after = 300,
-                     .break_times = 1,
-                     .etags = {kTagOne}}},
-         .asked = {PS, P, P},
-         .outcome = kComplete,
-         .events = {30, 30, 60, 90, 100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .waits = {1},
-         .resumes = {"bytes=300- \"one\""}},
-        {.name = "ChangedValidatorStartsOver",
-         .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .break_after = 300,
-                     .break_times = 1,
-                     .etags = {kTagOne, "\"two\""},
-                     .ranges = true}},
-         .asked = {PS, P, P},
-         .outcome = kComplete,
-         .events = {30, 30, 60, 90, 100, 100},
-         .left = archive_left,
-         .archive_size = 1000,
-         .waits = {1},
-         .resumes = {"bytes=300- \"one\""}},
+        resumed("ResumesAfterABreak", breaking(1, {kTagOne}, true), 1, {30, 60, 90, 100, 100}, {1},
+                {"bytes=300- \"one\""}),
+        resumed("ResumesAfterSeveralBreaksByDate", by_date(breaking(3, {}, true)), 3,
+                {30, 60, 90, 100, 100}, {1, 2, 4},
+                {std::string("bytes=300- ") + kDate, std::string("bytes=600- ") + kDate,
+                 std::string("bytes=900- ") + kDate}),
+        resumed("TimeLimitInsideTheBodyResumes", stalling(breaking(1, {kTagOne}, true)), 1,
+                {30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}, seconds(1)),
+        resumed("SourceIgnoringRangesStartsOver", breaking(1, {kTagOne}, false), 1,
+                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
+        resumed("ChangedValidatorStartsOver", breaking(1, {kTagOne, "\"two\""}, true), 1,
+                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
         {.name = "ResumesSpent",
          .language = "en",
          .routes = {{.host = kPrimary,
@@ -487,12 +461,7 @@ std::vector<Case> cases() {
                      "bytes=400- \"one\"", "bytes=500- \"one\""}},
         {.name = "WeakTagAloneIsNoValidator",
          .language = "en",
-         .routes = {{.host = kPrimary,
-                     .body = pattern(1000),
-                     .chunks = {300},
-                     .break_after = 300,
-                     .etags = {"W/\"one\""},
-                     .ranges = true}},
+         .routes = {breaking(std::nullopt, {"W/\"one\""}, true)},
          .asked = {PS, P},
          .outcome = kSoft,
          .message = "Download stream error: ",
