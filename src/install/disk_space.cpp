@@ -16,9 +16,9 @@ std::string not_enough_space_message(std::uint64_t free_bytes, std::uint64_t nee
     constexpr std::uint64_t megabyte = 1024 * 1024;
     // Not printf: the window toolkit adopts the user's locale, which may write "57,3".
     char free_text[64];
-    auto written = std::to_chars(free_text, free_text + sizeof free_text,
-                                 static_cast<double>(free_bytes) / megabyte,
-                                 std::chars_format::fixed, 1);
+    auto written =
+        std::to_chars(free_text, free_text + sizeof free_text,
+                      static_cast<double>(free_bytes) / megabyte, std::chars_format::fixed, 1);
     std::uint64_t needed = needed_bytes / megabyte + (needed_bytes % megabyte != 0 ? 1 : 0);
     return kNoSpacePrefix + std::string(free_text, written.ptr) + " MB free, need at least " +
            std::to_string(needed) + " MB";
