@@ -15,6 +15,7 @@
 
 #include "download_server/connect_proxy.h"
 #include "install/download/download_proxy.h"
+#include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
 #include "install/local_download_server.h"
 #include "support/archive_signing.h"
@@ -767,6 +768,35 @@ TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
         EXPECT_EQ(got.proxy, c.expected.proxy);
         EXPECT_EQ(got.no_proxy, c.expected.no_proxy);
     }
+}
+
+// A 206 is appended only when it continues at the offset, runs to the end, and names the
+// first answer's total.
+TEST(DownloadResume, AnswerContinuesOnlyWhereTheBodyStopped) {
+    struct RangeCase {
+        std::string content_range;
+        std::optional<std::uint64_t> total;
+        bool continues;
+    };
+    const std::vector<RangeCase> ranges = {
+        {"bytes 300-999/1000", 1000, true},   {"bytes 300-999/1000", std::nullopt, true},
+        {"bytes 0-999/1000", 1000, false},    {"bytes 300-999/2000", 1000, false},
+        {"bytes 300-499/1000", 1000, false},  {"bytes 300-999/*", 1000, false},
+        {"bytes 300-1000/1000", 1000, false}, {"bytes=300-999/1000", 1000, false},
+        {"bytes 300-999/1000x", 1000, false}, {"", 1000, false},
+    };
+    for (const auto& c : ranges) {
+        ResponseHead head{.status = 206, .content_range = c.content_range};
+        EXPECT_EQ(continues_body(head, 300, c.total), c.continues) << c.content_range;
+    }
+}
+
+TEST(DownloadResume, StrongTagElseDateIsTheValidator) {
+    const std::string date = kDate;
+    EXPECT_EQ(resume_validator({.etag = "\"a\"", .last_modified = date}), "\"a\"");
+    EXPECT_EQ(resume_validator({.etag = "W/\"a\"", .last_modified = date}), date);
+    EXPECT_EQ(resume_validator({.etag = "W/\"a\""}), "");
+    EXPECT_EQ(resume_validator({}), "");
 }
 
 TEST(DownloadSources, MirrorFirstOnlyForExactlyZh) {
