@@ -114,8 +114,9 @@ bool check_reader(const fs::path& path, std::uint64_t& largest) {
 
 bool has_known_prefix(const std::string& message) {
     static const std::string_view prefixes[] = {
-        "Failed to open zip: ", "Failed to read zip: ", "Zip entry error: ", "Mkdir error: ",
-        "File create error: ",  "Extract error: ",      "Read dir error: "};
+        "Failed to open zip: ", "Failed to read zip: ",   "Zip entry error: ",
+        "Mkdir error: ",        "File create error: ",    "Extract error: ",
+        "Read dir error: ",     "Not enough disk space: "};
     for (std::string_view prefix : prefixes) {
         if (message.starts_with(prefix) && message.size() > prefix.size()) return true;
     }
@@ -130,7 +131,9 @@ std::vector<std::string> names_in(const fs::path& directory) {
 }
 
 void check_extraction(const Sandbox& box, std::uint64_t declared_largest) {
-    auto extracted = install::extract_archive(box.archive, box.target);
+    // No free-space answer: the stated sizes must reach the reader, whose checks are fuzzed.
+    auto extracted = install::extract_archive(box.archive, box.target,
+                                              [](const fs::path&) { return std::nullopt; });
     if (!extracted) {
         FUZZ_CHECK(has_known_prefix(extracted.error()), "unexpected failure text: %s",
                    extracted.error().c_str());

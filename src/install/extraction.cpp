@@ -22,9 +22,17 @@ Error with_prefix(const char* prefix, const std::string& cause) {
     return fail(std::string(prefix) + cause);
 }
 
+// A full disk is told as such whichever step met it: the page then offers another drive.
+template <class T>
+Error with_prefix(const char* prefix, const Result<T>& cause) {
+    if (cause.error_kind() == ErrorKind::DiskFull) return disk_full_error(cause.error());
+    return with_prefix(prefix, cause.error());
+}
+
 Result<void> make_directories(const fs::path& path) {
     std::error_code error;
     fs::create_directories(path, error);
+    if (error == std::errc::no_space_on_device) return disk_full_error(error.message());
     if (error) return with_prefix("Mkdir error: ", error.message());
     return {};
 }
@@ -47,11 +55,11 @@ Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& ent
     auto parent = make_directories(path.parent_path());
     if (!parent) return parent;
     auto out = platform::OutputFile::create(path);
-    if (!out) return with_prefix("File create error: ", out.error());
+    if (!out) return with_prefix("File create error: ", out);
     auto copied = copy_entry_data(archive, entry, *out, buffer);
-    if (!copied) return with_prefix("Extract error: ", copied.error());
+    if (!copied) return with_prefix("Extract error: ", copied);
     auto closed = out->close();
-    if (!closed) return with_prefix("Extract error: ", closed.error());
+    if (!closed) return with_prefix("Extract error: ", closed);
     // Programs built on Unix keep the right to run; no other mode comes from the archive.
     if (unsigned bits = entry.unix_execute_bits()) {
         auto marked = platform::keep_archive_execute_bits(path, bits);
@@ -60,11 +68,14 @@ Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& ent
     return {};
 }
 
-Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir) {
+Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir,
+                             const FreeSpaceQuery& free_space) {
     auto file = platform::InputFile::open(archive_path);
     if (!file) return with_prefix("Failed to open zip: ", file.error());
     auto archive = zip::ZipArchive::open(std::move(*file));
     if (!archive) return with_prefix("Failed to read zip: ", archive.error());
+    auto room = check_room(free_space, install_dir, archive->uncompressed_size());
+    if (!room) return room;
     std::vector<std::byte> buffer(kCopyBufferSize);
     for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {
         auto entry = archive->entry(index);
@@ -90,8 +101,9 @@ Result<fs::path> locate_executable(const fs::path& install_dir) {
 
 }  // namespace
 
-Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir) {
-    auto extracted = extract_entries(archive, install_dir);
+Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir,
+                                 const FreeSpaceQuery& free_space) {
+    auto extracted = extract_entries(archive, install_dir, free_space);
     if (!extracted) return fail(extracted);
     std::error_code ignored;
     fs::remove(archive, ignored);

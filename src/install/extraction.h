@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "install/disk_space.h"
 #include "platform/result.h"
 
 namespace quenlark::install {
@@ -13,8 +14,10 @@ namespace quenlark::install {
 // of the executable, found directly in `install_dir` or in the first of its immediate
 // entries, in listing order, that holds one. The error is the whole message, for example
 // "Zip entry error: " and the cause; on failure the archive and the entries already
-// written stay.
+// written stay. When the unpacked size exceeds the free space of `install_dir`, or a write
+// finds the disk full, the error is marked as a full disk and its message says so.
 Result<std::filesystem::path> extract_archive(const std::filesystem::path& archive,
-                                              const std::filesystem::path& install_dir);
+                                              const std::filesystem::path& install_dir,
+                                              const FreeSpaceQuery& free_space = free_space_of);
 
 }  // namespace quenlark::install

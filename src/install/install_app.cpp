@@ -1,6 +1,5 @@
 #include "install/install_app.h"
 
-#include <charconv>
 #include <system_error>
 
 #include "app_layout/app_layout.h"
@@ -41,17 +40,20 @@ bool path_exists(const fs::path& path) {
     return fs::exists(path, error);
 }
 
-}  // namespace
-
-std::string not_enough_space_message(std::uint64_t free_bytes) {
-    // Not printf: the window toolkit adopts the user's locale, which may write "57,3".
-    char megabytes[64];
-    auto written = std::to_chars(megabytes, megabytes + sizeof megabytes,
-                                 static_cast<double>(free_bytes) / (1024.0 * 1024.0),
-                                 std::chars_format::fixed, 1);
-    return std::string("Not enough disk space: ") + std::string(megabytes, written.ptr) +
-           " MB free, need at least 100 MB";
+// The install directory emptied of everything but the previous configuration.
+Result<void> reset_install_dir(const fs::path& dir, const std::optional<std::string>& config) {
+    if (path_exists(dir)) remove_tree_best_effort(dir);
+    std::error_code error;
+    fs::remove(dir / kTemporaryArchiveName, error);
+    fs::create_directories(dir, error);
+    if (!error && !fs::is_directory(dir, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) return fail("Failed to create directory: " + error.message());
+    if (config) restore_config(dir, *config);
+    return {};
 }
+
+}  // namespace
 
 Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
                                   const ProgressFn& progress) {
@@ -61,19 +63,12 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
 
     services.stop_running_copy();
     std::optional<std::string> previous_config = read_previous_config(*install_dir);
-    if (path_exists(*install_dir)) remove_tree_best_effort(*install_dir);
-    std::error_code error;
-    fs::remove(archive, error);
+    auto reset = reset_install_dir(*install_dir, previous_config);
+    if (!reset) return fail(reset);
 
-    fs::create_directories(*install_dir, error);
-    if (!error && !fs::is_directory(*install_dir, error) && !error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) return fail("Failed to create directory: " + error.message());
-    if (previous_config) restore_config(*install_dir, *previous_config);
-
-    std::optional<std::uint64_t> free = services.free_space(install_dir->parent_path());
-    if (free && *free < kRequiredFreeBytes)
-        return InstallResult::soft_failure(not_enough_space_message(*free));
+    auto free_space = [&services](const fs::path& path) { return services.free_space(path); };
+    auto room = check_room(free_space, install_dir->parent_path(), kRequiredFreeBytes);
+    if (!room) return InstallResult::soft_failure(room.error());
 
     DownloadOutcome download = services.download(request.language, archive, progress);
     if (download.outcome == DownloadOutcome::Outcome::SoftFailure)
@@ -81,6 +76,12 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     if (download.outcome == DownloadOutcome::Outcome::HardFailure) return fail(download.message);
 
     auto executable = services.extract(archive, *install_dir);
+    if (!executable && executable.error_kind() == ErrorKind::DiskFull) {
+        // The user is sent to free space or pick another drive: a half-unpacked tree and the
+        // archive would only stand in the way of both.
+        (void)reset_install_dir(*install_dir, previous_config);
+        return InstallResult::soft_failure(executable.error());
+    }
     if (!executable) return fail(executable);
 
     write_config(*install_dir, request.language);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "install/disk_space.h"
 #include "install/download/download.h"
 #include "install/install_result.h"
 #include "platform/result.h"
@@ -16,7 +17,6 @@
 namespace quenlark::install {
 
 inline constexpr const char* kTemporaryArchiveName = "quenlark_download.zip";
-inline constexpr std::uint64_t kRequiredFreeBytes = 100ull * 1024 * 1024;
 
 using ProgressFn = std::function<void(int percent)>;
 
@@ -48,8 +48,5 @@ struct InstallRequest {
 // failures are results with `success` false.
 Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
                                   const ProgressFn& progress);
-
-// "Not enough disk space: 57.3 MB free, need at least 100 MB"
-std::string not_enough_space_message(std::uint64_t free_bytes);
 
 }  // namespace quenlark::install

@@ -3,7 +3,6 @@
 #include "app_layout/app_layout.h"
 #include "install/extraction.h"
 #include "platform/running_copies.h"
-#include "platform/volume.h"
 
 namespace quenlark::install {
 
@@ -19,9 +18,7 @@ void MachineServices::stop_running_copy() {
 }
 
 std::optional<std::uint64_t> MachineServices::free_space(const std::filesystem::path& path) {
-    auto free = platform::free_bytes(path);
-    if (!free) return std::nullopt;
-    return *free;
+    return free_space_of(path);
 }
 
 DownloadOutcome MachineServices::download(const std::string& language,
@@ -30,12 +27,17 @@ DownloadOutcome MachineServices::download(const std::string& language,
     DownloadRequest request = m_download_settings;
     request.language = language;
     request.archive_path = archive;
+    request.free_space = free_space_query();
     return download_archive(request, progress);
 }
 
 Result<std::filesystem::path> MachineServices::extract(const std::filesystem::path& archive,
                                                        const std::filesystem::path& install_dir) {
-    return extract_archive(archive, install_dir);
+    return extract_archive(archive, install_dir, free_space_query());
+}
+
+FreeSpaceQuery MachineServices::free_space_query() {
+    return [this](const std::filesystem::path& path) { return free_space(path); };
 }
 
 }  // namespace quenlark::install

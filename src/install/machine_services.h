@@ -25,6 +25,9 @@ public:
                                           const std::filesystem::path& install_dir) override;
 
 private:
+    // The space checks of the download and the extraction ask through `free_space` too.
+    FreeSpaceQuery free_space_query();
+
     platform::DriveTable m_drives;
     DownloadRequest m_download_settings;
 };

@@ -7,8 +7,12 @@
 
 namespace quenlark {
 
+// The few causes that change what the user is told; every other cause is Other.
+enum class ErrorKind { Other, DiskFull };
+
 struct Error {
     std::string message;
+    ErrorKind kind = ErrorKind::Other;
 };
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
@@ -19,7 +23,7 @@ class Result;
 // Passes on the error of a failed result: `if (!x) return fail(x);`.
 template <class T>
 Error fail(const Result<T>& failed) {
-    return Error{failed.error()};
+    return Error{failed.error(), failed.error_kind()};
 }
 
 template <class T>
@@ -40,6 +44,7 @@ public:
     const T& operator*() const& { return value(); }
 
     const std::string& error() const { return std::get<1>(m_state).message; }
+    ErrorKind error_kind() const { return std::get<1>(m_state).kind; }
 
 private:
     std::variant<T, Error> m_state;
@@ -49,14 +54,15 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : m_error(std::move(error.message)), m_failed(true) {}
+    Result(Error error) : m_error(std::move(error)), m_failed(true) {}
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return m_error; }
+    const std::string& error() const { return m_error.message; }
+    ErrorKind error_kind() const { return m_error.kind; }
 
 private:
-    std::string m_error;
+    Error m_error;
     bool m_failed = false;
 };
 

@@ -31,7 +31,7 @@ LOG_LINE = re.compile(r"^\[\d\d:\d\d:\d\d\] ")
 class Case:
     name: str
     language: str
-    routes: str            # "archive", "slow", "primary-404", "stalled", "tampered"
+    routes: str            # "archive", "slow", "primary-404", "stalled", "tampered", "endless"
     server_late: bool = False     # no server until the failure shows; Retry after it starts
     retry_routes: str = ""        # after the failure shows, the server answers so; then Retry
     close_midway: bool = False    # the close button while the download runs; then a full run
@@ -48,6 +48,7 @@ CASES = [
     Case("close_during_download", "en", "stalled", close_midway=True),
     Case("tampered_on_both_then_retry", "en", "tampered", retry_routes="archive"),
     Case("drive_without_room", "zh", "archive", small_drive="64m"),
+    Case("drive_fills_during_download", "en", "endless", small_drive="101m"),
 ]
 
 
@@ -62,6 +63,8 @@ def routes_for(kind, env):
         "stalled": [archive_route(archive, chunk_bytes=512, stall_after=archive.stat().st_size // 2), good],
         # Both hosts serve the archive with a sound signature of other bytes.
         "tampered": [archive_route(archive), signature_route(env.other_signature)],
+        # More than the drive holds, without a length to check beforehand.
+        "endless": [{"body_size": 120 << 20, "framing": "chunked", "chunks": [1 << 20]}, good],
     }[kind]
 
 
@@ -192,18 +195,18 @@ def small_drive(size):
     mount_point = Path(tempfile.mkdtemp(prefix="quenlark-stick-", dir="/mnt"))
     try:
         subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "quenlark-stick", str(mount_point)], check=True)
-        yield
+        yield mount_point
     finally:
         subprocess.run(["umount", "--lazy", str(mount_point)], capture_output=True, check=False)
         mount_point.rmdir()
 
 
 def no_space_run(env, case, checks, home, work, server):
-    """Too little room on the chosen drive: the page names the disk instead of the network,
-    nothing is asked of either host, and Back leads to the drive choice again."""
+    """Too little room on the chosen drive, found before the download or met by it: the page
+    names the disk instead of the network, and Back leads to the drive choice again."""
     walk = Walk(case.language, work / "screens", drive="D:")
     wanted = TEXTS[case.language]
-    with small_drive(case.small_drive):
+    with small_drive(case.small_drive) as drive:
         session = InstallerSession(env.installer, home, work / "run1")
         try:
             to_progress_step(session, walk)
@@ -219,8 +222,15 @@ def no_space_run(env, case, checks, home, work, server):
             checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
         finally:
             session.stop()
+        left = sorted(p.name for p in (drive / "Quenlark").iterdir())
     checks.walk(walk)
-    checks.expect("no request reached either host", server.requests() == [], server.requests())
+    paths = [request["path"] for request in server.requests()]
+    if case.routes == "endless":
+        checks.expect("the disk filled during the download of the first host's archive",
+                      paths == ["/quenlark-desktop.zip.minisig", "/quenlark-desktop.zip"], paths)
+        checks.expect("nothing half-written is left as the temporary archive", left == [], left)
+    else:
+        checks.expect("no request reached either host", paths == [], paths)
 
 
 # ---- the table's driver ----

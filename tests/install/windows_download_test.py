@@ -8,7 +8,6 @@ usage: windows_download_test.py WINE_RUN WINEPREFIX CLIENT_EXE SERVER_PROGRAM MA
 """
 import json
 import random
-import shutil
 import subprocess
 import sys
 import unittest
@@ -17,7 +16,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from local_server import LocalServer, signature_route  # noqa: E402
-from wine_client import sign_with_new_key, windows_path  # noqa: E402
+from wine_client import fresh_work_with_certs, sign_with_new_key, windows_path  # noqa: E402
 
 WINE_RUN, WINEPREFIX, CLIENT, SERVER, MAKE_CERTS, WORK = sys.argv[1:7]
 WORK = Path(WORK)
@@ -27,12 +26,7 @@ WORK = Path(WORK)
 class WindowsDownload(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        shutil.rmtree(WORK, ignore_errors=True)
-        WORK.mkdir(parents=True)
-        cls.certs = WORK / "certs"
-        cls.other_certs = WORK / "other-certs"
-        for directory in (cls.certs, cls.other_certs):
-            subprocess.run([MAKE_CERTS, str(directory)], check=True)
+        cls.certs, cls.other_certs = fresh_work_with_certs(WORK, MAKE_CERTS, "certs", "other-certs")
         # Signed as a publisher would, by a key pair made here and handed to the client.
         cls.archive = WORK / "quenlark-desktop.zip"
         cls.archive.write_bytes(random.Random(3).randbytes(700_000))

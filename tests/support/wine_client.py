@@ -1,5 +1,6 @@
 """What the tests that run our Windows programs under Wine share: Unix paths handed over as
 Windows paths, and an archive signed as a publisher signs it."""
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -7,6 +8,17 @@ from pathlib import Path
 def windows_path(path):
     """Wine's drive Z: is the Unix root."""
     return "Z:" + str(path).replace("/", "\\")
+
+
+def fresh_work_with_certs(work, make_certs, *names):
+    """Empties WORK and makes a test CA with a server certificate in WORK/NAME for each NAME;
+    gives those folders."""
+    shutil.rmtree(work, ignore_errors=True)
+    Path(work).mkdir(parents=True)
+    folders = [Path(work) / name for name in names]
+    for folder in folders:
+        subprocess.run([make_certs, str(folder)], check=True, capture_output=True)
+    return folders
 
 
 def sign_with_new_key(archive, work):

@@ -225,25 +225,23 @@ describe('installation run', () => {
 });
 
 describe('a drive without room', () => {
-  const noSpace = (free) => ({
-    resolve: { success: false, install_path: '', error: `Not enough disk space: ${free} MB free, need at least 100 MB` },
-  });
+  const noSpace = (cause) => ({ resolve: { success: false, install_path: '', error: `Not enough disk space: ${cause}` } });
   const errorView = async (page) => ({
     sentence: await text(page, '#installErrorText'),
     back: (await shown(page, '#btnErrorBack')) && (await text(page, '#btnErrorBack')),
     retry: (await shown(page, '#btnRetry')) && (await text(page, '#btnRetry')),
   });
-  async function failForSpace(page, lang, free) {
+  async function failForSpace(page, lang, cause) {
     await toProgress(page, { lang, drive: 'D:' });
-    await settle(page, 'install_app', noSpace(free));
+    await settle(page, 'install_app', noSpace(cause));
     await page.waitForFunction(() => document.getElementById('installError').style.display === 'flex');
   }
 
   test('in English: its own sentence, Back and Retry; Back returns to a freshly read drive list', async () => {
     const { page, logs } = await openPage(session, { bridge: { get_available_drives: { resolve: twoDrives }, install_app: 'hold' } });
-    await failForSpace(page, 'en', '64.0');
+    await failForSpace(page, 'en', '64.0 MB free, need at least 100 MB');
     assert.deepEqual(await errorView(page), {
-      sentence: 'Not enough free space on this drive. Free at least 100 MB, or choose another drive.',
+      sentence: 'Not enough free space on this drive. Free some space, or choose another drive.',
       back: 'Back',
       retry: 'Retry',
     });
@@ -271,15 +269,15 @@ describe('a drive without room', () => {
     assert.deepEqual(installs.map(({ args }) => args.driveLetter), ['D:', 'E:']);
   });
 
-  test('in Chinese: its own sentence; Retry reruns on the same drive, and a later network failure hides Back', async () => {
+  test('in Chinese, for a disk that filled while writing: its own sentence; Retry reruns on the same drive, and a later network failure hides Back', async () => {
     const { page, logs } = await openPage(session, { bridge: { get_available_drives: { resolve: twoDrives }, install_app: 'hold' } });
-    await failForSpace(page, 'zh', '0.0');
+    await failForSpace(page, 'zh', 'No space left on device');
     assert.deepEqual(await errorView(page), {
-      sentence: '此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。',
+      sentence: '此驱动器的可用空间不足。请释放一些空间，或选择其他驱动器。',
       back: '上一步',
       retry: '重试',
     });
-    assert.ok(consoleLines(logs).includes('Install error: Not enough disk space: 0.0 MB free, need at least 100 MB'));
+    assert.ok(consoleLines(logs).includes('Install error: Not enough disk space: No space left on device'));
 
     await page.click('#btnRetry');
     assert.equal(await shown(page, '#installError'), false);

@@ -29,7 +29,7 @@ std::size_t BodyStream::next_piece_size() const {
     const auto& chunks = m_route.chunks;
     std::uint64_t size =
         chunks.empty() ? kDefaultPieceSize : chunks[std::min(m_writes, chunks.size() - 1)];
-    size = std::min(size, m_size - m_sent);
+    size = std::min(size, this->size() - m_sent);
     if (m_route.break_after) size = std::min(size, *m_route.break_after - m_sent);
     if (m_route.stall_after && !m_stalled) size = std::min(size, *m_route.stall_after - m_sent);
     return static_cast<std::size_t>(size);
@@ -61,7 +61,7 @@ bool BodyStream::write_next(httplib::DataSink& sink) {
     if (m_writes > 0 && m_route.chunk_delay_ms > 0 &&
         !m_stop.pause(milliseconds(m_route.chunk_delay_ms)))
         return false;
-    read(m_sent, next_piece_size());
+    read(m_first + m_sent, next_piece_size());
     if (m_buffer.empty() || !sink.write(m_buffer.data(), m_buffer.size())) return false;
     m_sent += m_buffer.size();
     ++m_writes;

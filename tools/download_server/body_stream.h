@@ -20,8 +20,13 @@ class BodyStream {
 public:
     static Result<BodyStream> open(const Route& route, StopSignal& stop);
 
-    std::uint64_t size() const { return m_size; }
-    bool finished() const { return m_sent >= m_size; }
+    // The whole body's length.
+    std::uint64_t total() const { return m_size; }
+    // Sends the body from byte `first` on (a range), which must not lie past the end.
+    void start_at(std::uint64_t first) { m_first = first; }
+    // What this answer sends.
+    std::uint64_t size() const { return m_size - m_first; }
+    bool finished() const { return m_sent >= size(); }
     // Sends the next piece; false ends the connection (a break, a stop, a lost client).
     bool write_next(httplib::DataSink& sink);
 
@@ -34,7 +39,8 @@ private:
     StopSignal& m_stop;
     std::optional<platform::InputFile> m_file;
     std::uint64_t m_size = 0;
-    std::uint64_t m_sent = 0;
+    std::uint64_t m_first = 0;
+    std::uint64_t m_sent = 0;  // in this answer
     std::size_t m_writes = 0;
     bool m_stalled = false;
     std::vector<char> m_buffer;

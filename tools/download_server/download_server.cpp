@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "download_server/body_stream.h"
+#include "download_server/range_request.h"
 
 namespace quenlark::download_server {
 namespace {
@@ -68,6 +69,40 @@ void provide_body(std::shared_ptr<BodyStream> stream, Framing framing,
     }
 }
 
+// The route as its answer number `number` (from 0) goes: breaks and stalls only while
+// `break_times` lasts.
+Route nth_answer(const Route& route, std::size_t number) {
+    Route served = route;
+    if (route.break_times && number >= *route.break_times) {
+        served.break_after.reset();
+        served.stall_after.reset();
+    }
+    return served;
+}
+
+std::string nth_etag(const Route& route, std::size_t number) {
+    if (route.etags.empty()) return {};
+    return route.etags[std::min(number, route.etags.size() - 1)];
+}
+
+// A range asked for under a current validator becomes a 206 from its first byte; false when
+// it starts past the end and the answer (416) is complete already.
+bool apply_range(const RecordedRequest& request, const std::string& etag, const Route& route,
+                 BodyStream& stream, httplib::Response& response) {
+    auto first = requested_first_byte(request, etag, route.last_modified);
+    if (!first) return true;
+    if (*first >= stream.total()) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(stream.total()));
+        response.set_content("", kBodyType);
+        return false;
+    }
+    stream.start_at(*first);
+    response.status = 206;
+    response.set_header("Content-Range", content_range(*first, stream.total()));
+    return true;
+}
+
 std::unique_ptr<httplib::Server> make_server(const ServerOptions& options) {
     if (options.certificate.empty()) return std::make_unique<httplib::Server>();
     return std::make_unique<httplib::SSLServer>(options.certificate.c_str(),
@@ -113,9 +148,11 @@ void DownloadServer::stop() {
 }
 
 void DownloadServer::handle(const httplib::Request& request, httplib::Response& response) {
+    // The library would answer a Range by itself from what it parsed; here the route decides.
+    const_cast<httplib::Request&>(request).ranges.clear();
     RecordedRequest record = record_of(request);
     const Route* route = m_options.scenario.match(record.host, record.path);
-    m_log.add(std::move(record));
+    m_log.add(record);
     if (route == nullptr) {
         response.status = 404;
         response.set_content("no route", "text/plain");
@@ -124,19 +161,32 @@ void DownloadServer::handle(const httplib::Request& request, httplib::Response& 
     if (route->stall_before_head_ms > 0 &&
         !m_stop.pause(std::chrono::milliseconds(route->stall_before_head_ms)))
         return;
-    answer(*route, response);
+    answer(*route, record, response);
 }
 
-void DownloadServer::answer(const Route& route, httplib::Response& response) {
+std::size_t DownloadServer::answer_number(const Route& route) {
+    std::lock_guard lock(m_answers_mutex);
+    return m_answers[&route]++;
+}
+
+void DownloadServer::answer(const Route& route, const RecordedRequest& request,
+                            httplib::Response& response) {
+    std::size_t number = answer_number(route);
     response.status = route.status;
     if (!route.redirect.empty())
         response.set_header("Location", replace_port(route.redirect, m_port));
-    auto stream = BodyStream::open(route, m_stop);
+    std::string etag = nth_etag(route, number);
+    if (!etag.empty()) response.set_header("ETag", etag);
+    if (!route.last_modified.empty()) response.set_header("Last-Modified", route.last_modified);
+    auto stream = BodyStream::open(nth_answer(route, number), m_stop);
     if (!stream) {
         response.status = 500;
         response.set_content(stream.error(), "text/plain");
         return;
     }
+    if (route.ranges && route.status == 200 &&
+        !apply_range(request, etag, route, *stream, response))
+        return;
     if (stream->size() == 0 && route.framing == Framing::ContentLength) {
         response.set_content("", kBodyType);
         return;

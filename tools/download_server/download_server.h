@@ -3,7 +3,9 @@
 // records every request. Used by the download tests, the benchmark and the demo.
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,7 +45,9 @@ public:
 private:
     explicit DownloadServer(ServerOptions options);
     void handle(const httplib::Request& request, httplib::Response& response);
-    void answer(const Route& route, httplib::Response& response);
+    void answer(const Route& route, const RecordedRequest& request, httplib::Response& response);
+    // 0 for the route's first answer, then 1, 2, ...
+    std::size_t answer_number(const Route& route);
 
     ServerOptions m_options;
     RequestLog m_log;
@@ -51,6 +55,8 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_listener;
     int m_port = 0;
+    std::mutex m_answers_mutex;
+    std::map<const Route*, std::size_t> m_answers;
 };
 
 }  // namespace quenlark::download_server

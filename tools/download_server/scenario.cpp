@@ -42,7 +42,11 @@ Route parse_route(const json& item) {
     route.break_after = optional_member<std::uint64_t>(item, "break_after");
     route.stall_after = optional_member<std::uint64_t>(item, "stall_after");
     route.stall_ms = optional_member<int>(item, "stall_ms");
+    route.break_times = optional_member<std::size_t>(item, "break_times");
     route.stall_before_head_ms = item.value("stall_before_head_ms", 0);
+    route.etags = item.value("etags", route.etags);
+    route.last_modified = item.value("last_modified", route.last_modified);
+    route.ranges = item.value("ranges", false);
     return route;
 }
 

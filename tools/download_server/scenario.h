@@ -9,8 +9,12 @@
 //                "file": "/path/archive.zip" | "body_size": 1000 | "body": "text",
 //                "framing": "content-length" | "chunked" | "close",
 //                "chunks": [300, 300, 400], "chunk_delay_ms": 20,
-//                "break_after": 300, "stall_after": 300, "stall_ms": 5000,
-//                "stall_before_head_ms": 5000}]}
+//                "break_after": 300, "stall_after": 300, "stall_ms": 5000, "break_times": 2,
+//                "stall_before_head_ms": 5000,
+//                "etags": ["\"v1\"", "\"v2\""], "last_modified": "Tue, 15 Dec 2026 10:00:00 GMT",
+//                "ranges": true}]}
+// With "ranges", a "Range: bytes=N-" request is answered 206 from byte N when its If-Range
+// (if any) names the current validator, and 200 whole otherwise; without, Range is ignored.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +53,11 @@ struct Route {
     std::optional<std::uint64_t> break_after;  // close the connection after this many bytes
     std::optional<std::uint64_t> stall_after;  // pause after this many bytes
     std::optional<int> stall_ms;               // none: until the server stops
+    std::optional<std::size_t> break_times;    // only the first K answers break or stall
     int stall_before_head_ms = 0;
+    std::vector<std::string> etags;  // the n-th answer's ETag (the last one repeats); none
+    std::string last_modified;       // Last-Modified; empty: none
+    bool ranges = false;             // honours "Range: bytes=N-" (with If-Range)
 };
 
 struct Scenario {

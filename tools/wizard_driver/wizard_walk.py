@@ -11,7 +11,7 @@ TEXTS = {
         "free": "GB free", "path": "Install path: {drive}\\Quenlark", "downloading": "Downloading...",
         "extracting": "Extracting files...",
         "failed": "Installation failed. Please check your network and try again.", "retry": "Retry",
-        "no_space": "Not enough free space on this drive. Free at least 100 MB, or choose another drive.",
+        "no_space": "Not enough free space on this drive. Free some space, or choose another drive.",
         "back": "Back",
         "launch": "Get Started", "desktop": "Desktop Shortcut", "start_menu": "Start Menu",
     },
@@ -19,7 +19,7 @@ TEXTS = {
         "disclaimer": "重要 — 请仔细阅读", "start": "开始安装", "next": "下一步",
         "free": "可用", "path": "安装路径: {drive}\\Quenlark", "downloading": "正在下载...",
         "extracting": "正在解压...", "failed": "安装失败，请检查网络后重试。", "retry": "重试",
-        "no_space": "此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。", "back": "上一步",
+        "no_space": "此驱动器的可用空间不足。请释放一些空间，或选择其他驱动器。", "back": "上一步",
         "launch": "开始使用", "desktop": "桌面快捷方式", "start_menu": "开始菜单",
     },
 }

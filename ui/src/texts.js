@@ -30,7 +30,7 @@ const en = {
   installPathLabel: 'Install path',
   back: 'Back',
   installFailed: 'Installation failed. Please check your network and try again.',
-  installNoSpace: 'Not enough free space on this drive. Free at least 100 MB, or choose another drive.',
+  installNoSpace: 'Not enough free space on this drive. Free some space, or choose another drive.',
   retry: 'Retry',
   shortcutFailed: 'Shortcut creation failed: ',
 };
@@ -48,7 +48,7 @@ const zh = {
   installPathLabel: '安装路径',
   back: '上一步',
   installFailed: '安装失败，请检查网络后重试。',
-  installNoSpace: '此驱动器的可用空间不足。请至少释放 100 MB，或选择其他驱动器。',
+  installNoSpace: '此驱动器的可用空间不足。请释放一些空间，或选择其他驱动器。',
   retry: '重试',
   shortcutFailed: '快捷方式创建失败：',
 };

@@ -13,8 +13,9 @@ const countdownTickMs = 1000;
 const countdownLabelFadeMs = 350;
 const completeDelayMs = 600;
 const simulationTickMs = 80;
-// The install command's soft failure for a drive with too little room; only its fixed prefix
-// is matched, never the numbers after it.
+// The install command's soft failure for a drive with too little room, found before the
+// download or the extraction or met by a write on a full disk; only its fixed prefix is
+// matched, never the numbers or the cause after it.
 const noSpacePrefix = 'Not enough disk space: ';
 const sampleDrives = [
   { letter: 'C:', label: 'Local Disk', free_bytes: 999999999999 },

@@ -1,11 +1,13 @@
 #include "install/download/download.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "install/download/download_archive_writer.h"
 #include "install/download/download_ca_bundle.h"
 #include "install/download/download_http_client.h"
 #include "install/download/download_proxy.h"
+#include "install/download/download_resume.h"
 #include "install/download/download_signature.h"
 #include "install/download/download_sources.h"
 
@@ -31,23 +33,48 @@ DownloadOutcome conclude(ArchiveWriter& writer, const Result<void>& fetched) {
     switch (writer.state()) {
         case ArchiveWriter::State::CreateFailed:
             writer.discard();
-            return hard("Failed to create temp file: " + writer.create_error());
+            return hard("Failed to create temp file: " + writer.failure());
         case ArchiveWriter::State::WriteFailed:
             writer.discard();
             return soft("Write error: disk may be full");
+        case ArchiveWriter::State::NoRoom:
+            writer.discard();
+            return soft(writer.failure());
         case ArchiveWriter::State::Waiting:
         case ArchiveWriter::State::Writing:
+        case ArchiveWriter::State::Refused:
             break;
     }
     if (!fetched) {
         writer.discard();
         return soft("Download stream error: " + fetched.error());
     }
-    if (!writer.finish()) {
+    auto closed = writer.finish();
+    if (!closed) {
         writer.discard();
+        if (closed.error_kind() == ErrorKind::DiskFull)
+            return soft(disk_full_error(closed.error()).message);
         return soft("Write error: disk may be full");
     }
     return {};
+}
+
+// Asks the source for the rest of a body that broke, while it keeps breaking and resumes
+// are left. Gives the result of the last request that carried the body: a resume that was
+// refused leaves the break before it as the cause.
+Result<void> resume_broken_body(HttpClient& client, const std::string& address,
+                                const DownloadRequest& request, ArchiveWriter& writer,
+                                Result<void> fetched) {
+    for (std::chrono::seconds pause : kResumeWaits) {
+        if (fetched || writer.state() != ArchiveWriter::State::Writing) break;
+        auto headers = writer.begin_resume();
+        if (!headers) break;
+        request.wait(pause);
+        Result<void> resumed = client.get(address, writer, *headers);
+        if (writer.state() == ArchiveWriter::State::Refused) break;
+        fetched = std::move(resumed);
+    }
+    return fetched;
 }
 
 std::vector<PublicKey> parse_keys(const std::vector<std::string>& lines) {
@@ -77,14 +104,13 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
         if (!fetched) return {Trial::Kind::NoAnswer};
         signature = *fetched;
     }
-    std::optional<ArchiveHash> hash;
-    if (signature) hash.emplace();
-    ArchiveWriter writer(request.archive_path, progress, hash ? &*hash : nullptr);
+    ArchiveWriter writer(request.archive_path, progress, signature.has_value(), request.free_space);
     Result<void> fetched = client.get(address, writer);
     // Faults and refusals before a 2xx head only move on to the next source.
     if (writer.state() == ArchiveWriter::State::Waiting) return {Trial::Kind::NoAnswer};
+    fetched = resume_broken_body(client, address, request, writer, std::move(fetched));
     DownloadOutcome outcome = conclude(writer, fetched);
-    if (outcome.outcome == Outcome::Complete && signature && !signature->matches(hash->finish())) {
+    if (outcome.outcome == Outcome::Complete && signature && !signature->matches(writer.digest())) {
         remove_archive_file(request.archive_path);
         return {Trial::Kind::FailedCheck};
     }
@@ -92,6 +118,8 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
 }
 
 }  // namespace
+
+void sleep_for_seconds(std::chrono::seconds duration) { std::this_thread::sleep_for(duration); }
 
 DownloadOutcome download_archive(const DownloadRequest& request,
                                  const std::function<void(int percent)>& progress) {

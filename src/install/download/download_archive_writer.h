@@ -1,13 +1,17 @@
 #pragma once
-// Takes the first 2xx response of a source into the temporary archive: creates the file when
-// the head arrives, writes each body chunk as it comes and reports the percentage.
+// Takes the body of one source into the temporary archive: creates the file when the first
+// 2xx head arrives, writes each body chunk as it comes and reports the percentage. When the
+// body breaks, the same writer takes the source's answer to a resume: a 206 that continues
+// the body is appended, a 200 starts the archive over.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "install/disk_space.h"
 #include "install/download/download_http_client.h"
 #include "install/signature/archive_hash.h"
 #include "platform/file_io.h"
@@ -21,32 +25,49 @@ public:
         Writing,       // a 2xx head arrived and the archive is open
         CreateFailed,  // the archive could not be created
         WriteFailed,   // a write failed
+        NoRoom,        // the disk is full, or has less room than the body needs
+        Refused,       // a resume was answered with something that does not continue the body
     };
 
-    // `hash`, when given, takes every byte written, in order.
+    // `hashed`: every byte of the archive goes through a hash, in order (see `digest`).
     ArchiveWriter(std::filesystem::path archive, const std::function<void(int)>& progress,
-                  ArchiveHash* hash = nullptr);
+                  bool hashed, FreeSpaceQuery free_space);
 
-    bool on_head(long status, std::optional<std::uint64_t> content_length) override;
+    bool on_head(const ResponseHead& head) override;
     bool on_body(std::span<const std::byte> chunk) override;
 
+    // Readies the writer for a request that asks for the rest of the body, and gives that
+    // request's headers; none when the source named no validator to ask with.
+    std::optional<std::vector<std::string>> begin_resume();
+
     State state() const { return m_state; }
-    // The OS's description of why the archive could not be created.
-    const std::string& create_error() const { return m_create_error; }
+    // Why the archive could not be created (CreateFailed), or the disk message (NoRoom).
+    const std::string& failure() const { return m_failure; }
     // Closes the complete archive; fails when the OS reports a late write error.
     Result<void> finish();
     // Closes and deletes the archive, ignoring failures.
     void discard();
+    // The hash of the archive's bytes; once, after `finish`, and only when hashed.
+    ArchiveDigest digest() { return m_hash->finish(); }
 
 private:
+    bool start_body(const ResponseHead& head);
+    bool continue_body(const ResponseHead& head);
+    bool make_room(std::uint64_t needed);
+    void write_failed(const Result<void>& written);
+
     std::filesystem::path m_archive;
     const std::function<void(int)>& m_progress;
-    ArchiveHash* m_hash;
+    bool m_hashed;
+    FreeSpaceQuery m_free_space;
     State m_state = State::Waiting;
     std::optional<platform::OutputFile> m_file;
-    std::string m_create_error;
-    std::uint64_t m_expected = 0;  // 0 when the response has no Content-Length
+    std::optional<ArchiveHash> m_hash;
+    std::string m_failure;
+    std::string m_validator;               // for If-Range; empty when the source gave none
+    std::optional<std::uint64_t> m_total;  // the whole body's length, when the source named it
     std::uint64_t m_received = 0;
+    bool m_resuming = false;  // a resume was asked for and no 2xx head has answered it yet
 };
 
 // Deletes the temporary archive if it is a file; a directory in its place is left alone.

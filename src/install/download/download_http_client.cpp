@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +15,7 @@ struct HttpClient::Session {
     ResponseHandler* handler = nullptr;
     ProxySettings proxy;
     bool in_head = false;  // a status line was seen and its blank line not yet
+    ResponseHead head;     // the head being read
 
     ~Session() {
         if (curl != nullptr) curl_easy_cleanup(curl);
@@ -42,6 +45,31 @@ std::optional<std::uint64_t> content_length(CURL* curl) {
     return static_cast<std::uint64_t>(length);
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view blank = " \t\r\n";
+    auto first = text.find_first_not_of(blank);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blank) - first + 1);
+}
+
+// Keeps the fields a resumed transfer needs.
+void note_field(ResponseHead& head, std::string_view line) {
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view name = line.substr(0, colon);
+    std::string value(trimmed(line.substr(colon + 1)));
+    if (same_name(name, "ETag")) head.etag = std::move(value);
+    if (same_name(name, "Last-Modified")) head.last_modified = std::move(value);
+    if (same_name(name, "Content-Range")) head.content_range = std::move(value);
+}
+
 // Heads are told apart by their status line and end at the blank line; trailers of a
 // chunked body have no status line and are skipped.
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
@@ -49,11 +77,14 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         session.in_head = true;
+        session.head = {};
     } else if (session.in_head && (line == "\r\n" || line == "\n")) {
         session.in_head = false;
-        long status = 0;
-        curl_easy_getinfo(session.curl, CURLINFO_RESPONSE_CODE, &status);
-        if (!session.handler->on_head(status, content_length(session.curl))) return 0;
+        curl_easy_getinfo(session.curl, CURLINFO_RESPONSE_CODE, &session.head.status);
+        session.head.content_length = content_length(session.curl);
+        if (!session.handler->on_head(session.head)) return 0;
+    } else if (session.in_head) {
+        note_field(session.head, line);
     }
     return line.size();
 }
@@ -63,6 +94,11 @@ size_t on_body_bytes(char* data, size_t size, size_t count, void* user) {
     std::span<const std::byte> chunk(reinterpret_cast<const std::byte*>(data), size * count);
     return session.handler->on_body(chunk) ? chunk.size() : 0;
 }
+
+struct HeaderList {
+    curl_slist* items = nullptr;
+    ~HeaderList() { curl_slist_free_all(items); }
+};
 
 struct Options {
     CURL* curl;
@@ -133,7 +169,14 @@ Result<HttpClient> HttpClient::create(const HttpClientSettings& settings) {
     return HttpClient(std::move(session));
 }
 
-Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler) {
+Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler,
+                             const std::vector<std::string>& headers) {
+    HeaderList list;
+    for (const std::string& header : headers) {
+        curl_slist* longer = curl_slist_append(list.items, header.c_str());
+        if (longer == nullptr) return fail(describe(CURLE_OUT_OF_MEMORY, nullptr));
+        list.items = longer;
+    }
     Session& session = *m_session;
     session.handler = &handler;
     session.in_head = false;
@@ -142,7 +185,10 @@ Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler) {
     std::string proxy = proxy_for(session.proxy, url);
     CURLcode code = curl_easy_setopt(session.curl, CURLOPT_PROXY, proxy.c_str());
     if (code == CURLE_OK) code = curl_easy_setopt(session.curl, CURLOPT_URL, url.c_str());
+    if (code == CURLE_OK) code = curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, list.items);
     if (code == CURLE_OK) code = curl_easy_perform(session.curl);
+    // The list dies here; the next request must not send it again.
+    curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     session.handler = nullptr;
     if (code != CURLE_OK) return fail(describe(code, session.error));
     return {};

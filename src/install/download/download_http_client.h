@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "install/download/download_proxy.h"
 #include "platform/result.h"
@@ -24,12 +25,22 @@ struct HttpClientSettings {
     ProxySettings proxy;
 };
 
+// What a response head says that the download acts on. Header values are as sent, without
+// the surrounding white space; empty when the header is absent.
+struct ResponseHead {
+    long status = 0;
+    std::optional<std::uint64_t> content_length;
+    std::string etag;
+    std::string last_modified;
+    std::string content_range;
+};
+
 // Receives one request's responses as they arrive. Returning false aborts the transfer.
 class ResponseHandler {
 public:
     virtual ~ResponseHandler() = default;
     // Every complete response head, redirects and informational answers included.
-    virtual bool on_head(long status, std::optional<std::uint64_t> content_length) = 0;
+    virtual bool on_head(const ResponseHead& head) = 0;
     // The body of the final response, in the pieces the connection delivers.
     virtual bool on_body(std::span<const std::byte> chunk) = 0;
 };
@@ -44,8 +55,9 @@ public:
     ~HttpClient();
 
     // Fails with the client library's description of the fault; an abort by the handler is
-    // such a fault too.
-    Result<void> get(const std::string& url, ResponseHandler& handler);
+    // such a fault too. `headers` ("Name: value") go with this request only.
+    Result<void> get(const std::string& url, ResponseHandler& handler,
+                     const std::vector<std::string>& headers = {});
 
     struct Session;  // the library's handle and the state of its callbacks
 

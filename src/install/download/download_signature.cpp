@@ -10,10 +10,10 @@ namespace {
 // Keeps the body of the first 2xx answer, refusing it once it grows past the limit.
 class SignatureReader final : public ResponseHandler {
 public:
-    bool on_head(long status, std::optional<std::uint64_t> content_length) override {
-        if (m_accepted || status < 200 || status > 299) return true;
+    bool on_head(const ResponseHead& head) override {
+        if (m_accepted || head.status < 200 || head.status > 299) return true;
         m_accepted = true;
-        return content_length.value_or(0) <= max_signature_bytes;
+        return head.content_length.value_or(0) <= max_signature_bytes;
     }
     bool on_body(std::span<const std::byte> chunk) override {
         if (!m_accepted || m_text.size() + chunk.size() > max_signature_bytes) return false;

@@ -1,5 +1,7 @@
 #include "install/zip/central_directory.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "install/zip/byte_order.h"
@@ -60,14 +62,16 @@ Result<ZipEntry> CentralDirectory::next() {
     return entry;
 }
 
-Result<void> CentralDirectory::verify() {
+Result<std::uint64_t> CentralDirectory::verify() {
     m_reader.rewind();
     m_next_index = 0;
+    std::uint64_t total = 0;
     for (std::uint64_t i = 0; i < m_location.entry_count; ++i) {
         auto entry = next();
         if (!entry) return fail(entry);
+        total += std::min(entry->uncompressed_size, UINT64_MAX - total);
     }
-    return {};
+    return total;
 }
 
 Result<ZipEntry> CentralDirectory::entry(std::uint64_t index) {

@@ -17,8 +17,9 @@ public:
     CentralDirectory(const platform::InputFile& file, const CentralDirectoryLocation& location);
 
     std::uint64_t entry_count() const { return m_location.entry_count; }
-    // Reads every record once; fails with the cause when one is damaged.
-    Result<void> verify();
+    // Reads every record once; fails with the cause when one is damaged. Gives the sum of
+    // the entries' uncompressed sizes (capped at the largest number, for hostile sizes).
+    Result<std::uint64_t> verify();
     // The record at `index`; cheap when indexes are visited in increasing order.
     Result<ZipEntry> entry(std::uint64_t index);
 

@@ -11,10 +11,11 @@ constexpr std::size_t kInputBufferSize = 256 * 1024;
 }  // namespace
 
 ZipArchive::ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,
-                       std::unique_ptr<CentralDirectory> directory)
+                       std::unique_ptr<CentralDirectory> directory, std::uint64_t uncompressed_size)
     : m_file(std::move(file)),
       m_size(size),
       m_directory(std::move(directory)),
+      m_uncompressed_size(uncompressed_size),
       m_input_buffer(kInputBufferSize) {}
 
 Result<ZipArchive> ZipArchive::open(platform::InputFile file) {
@@ -26,7 +27,7 @@ Result<ZipArchive> ZipArchive::open(platform::InputFile file) {
     auto directory = std::make_unique<CentralDirectory>(*owned, *location);
     auto verified = directory->verify();
     if (!verified) return fail(verified);
-    return ZipArchive(std::move(owned), *size, std::move(directory));
+    return ZipArchive(std::move(owned), *size, std::move(directory), *verified);
 }
 
 Result<ZipEntry> ZipArchive::entry(std::uint64_t index) {

@@ -23,6 +23,8 @@ public:
     static Result<ZipArchive> open(platform::InputFile file);
 
     std::uint64_t entry_count() const { return m_directory->entry_count(); }
+    // What the entries take once unpacked, as the central directory states it.
+    std::uint64_t uncompressed_size() const { return m_uncompressed_size; }
 
     // The entry at `index` (0 to count - 1), with its local header checked. Fails with the
     // cause for a damaged header, an unsupported method, an encrypted entry, or data that
@@ -34,11 +36,12 @@ public:
 
 private:
     ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,
-               std::unique_ptr<CentralDirectory> directory);
+               std::unique_ptr<CentralDirectory> directory, std::uint64_t uncompressed_size);
 
     std::unique_ptr<platform::InputFile> m_file;
     std::uint64_t m_size;
     std::unique_ptr<CentralDirectory> m_directory;
+    std::uint64_t m_uncompressed_size;
     std::vector<std::byte> m_input_buffer;
     EntryRanges m_ranges;
 };

@@ -11,6 +11,9 @@ std::string error_text(int error_number) {
     return strerror_r(error_number, buffer, sizeof buffer);
 }
 
-Error errno_error() { return fail(error_text(errno)); }
+Error errno_error() {
+    int number = errno;
+    return Error{error_text(number), number == ENOSPC ? ErrorKind::DiskFull : ErrorKind::Other};
+}
 
 }  // namespace quenlark::platform

@@ -9,7 +9,7 @@ namespace quenlark::platform {
 
 std::string error_text(int error_number);
 
-// A failure whose cause is the calling thread's errno.
+// A failure whose cause is the calling thread's errno; ENOSPC is marked as a full disk.
 Error errno_error();
 
 }  // namespace quenlark::platform

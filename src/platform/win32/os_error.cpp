@@ -18,6 +18,10 @@ std::string error_text(DWORD code) {
     return narrow(text);
 }
 
-Error last_error() { return fail(error_text(::GetLastError())); }
+Error last_error() {
+    DWORD code = ::GetLastError();
+    bool full = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+    return Error{error_text(code), full ? ErrorKind::DiskFull : ErrorKind::Other};
+}
 
 }  // namespace quenlark::platform

@@ -12,7 +12,8 @@ namespace quenlark::platform {
 // The system's message for an error code, as UTF-8 without the trailing line break.
 std::string error_text(DWORD code);
 
-// A failure whose cause is the calling thread's last error.
+// A failure whose cause is the calling thread's last error; the two disk-full codes are
+// marked as a full disk.
 Error last_error();
 
 }  // namespace quenlark::platform

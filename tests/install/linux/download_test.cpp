@@ -1,6 +1,7 @@
 // The archive download against the real local HTTPS server: one table of scenarios (every
-// source signed by the real minisign tool unless a row says otherwise), plus the pure parts
-// (order of trial, cache-busting number, proxy variables).
+// source signed by the real minisign tool unless a row says otherwise; broken bodies resumed
+// with the pauses recorded instead of slept), plus the pure parts (order of trial,
+// cache-busting number, proxy variables).
 
 #include "install/download/download.h"
 
@@ -10,9 +11,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "download_server/connect_proxy.h"
 #include "install/download/download_proxy.h"
+#include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
 #include "install/local_download_server.h"
 #include "platform/proxy_rules.h"
@@ -26,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ds = download_server;
 using namespace std::chrono;
+using testing_support::FileSizeLimit;
 using testing_support::read_file;
 using testing_support::ScopedEnvironment;
 using testing_support::ScratchDir;
@@ -67,7 +71,8 @@ enum class Twist {
     PlainHttpTarget,   // "{plain_port}" in a redirect names a plain-HTTP server
     MissingDirectory,  // the archive's directory does not exist
     DirectoryInPlace,  // a directory (with a file) sits where the archive goes
-    TinyDisk,          // writes fail after 16 KiB
+    TinyDisk,          // the archive goes on a tmpfs of 16 KiB (skipped where none can be mounted)
+    FileSizeLimit,     // writes fail after 16 KiB with "File too large": not a full disk
 };
 
 // What a host serves beside its archive.
@@ -100,7 +105,10 @@ struct Case {
     milliseconds time_limit = seconds(20);
     Signature primary_signature = Signature::Good;
     Signature mirror_signature = Signature::Good;
-    bool unchecked = false;  // an installer built without keys: no signature asked for
+    bool unchecked = false;        // an installer built without keys: no signature asked for
+    std::vector<long> waits = {};  // the pauses before resumes, in seconds
+    // "Range If-Range" of every archive request after the first one.
+    std::vector<std::string> resumes = {};
 };
 
 const std::string P = std::string(kPrimary) + " " + kArchivePath;
@@ -112,6 +120,8 @@ constexpr Outcome kComplete = Outcome::Complete;
 constexpr Outcome kSoft = Outcome::SoftFailure;
 constexpr Outcome kHard = Outcome::HardFailure;
 constexpr auto kChunked = ds::Framing::Chunked;
+constexpr const char* kTagOne = "\"one\"";
+constexpr const char* kDate = "Tue, 15 Dec 2026 10:00:00 GMT";
 
 ds::Route serve(const char* host, std::uint64_t size) {
     return {.host = host, .body = pattern(size)};
@@ -142,6 +152,50 @@ Case primary_signature_refused(std::string name, Signature why) {
             .left = archive_left,
             .archive_size = 1000,
             .primary_signature = why};
+}
+
+// The primary's 1000 bytes in pieces of 300, breaking after the first piece of each of its
+// first `times` answers (none: of every answer).
+ds::Route breaking(std::optional<std::size_t> times, std::vector<std::string> etags, bool ranges) {
+    return {.host = kPrimary,
+            .body = pattern(1000),
+            .chunks = {300},
+            .break_after = 300,
+            .break_times = times,
+            .etags = std::move(etags),
+            .ranges = ranges};
+}
+
+ds::Route by_date(ds::Route route) {
+    route.last_modified = kDate;
+    return route;
+}
+
+// Stalls for longer than the row's time limit where the route would break.
+ds::Route stalling(ds::Route route) {
+    route.stall_after = std::exchange(route.break_after, std::nullopt);
+    route.stall_ms = 5000;
+    return route;
+}
+
+// The primary's body breaks `breaks` times and is asked for again each time: the archive
+// arrives whole, and the mirror is never asked.
+Case resumed(std::string name, ds::Route primary, std::size_t breaks, std::vector<int> events,
+             std::vector<long> waits, std::vector<std::string> resumes,
+             milliseconds time_limit = seconds(20)) {
+    std::vector<std::string> archive_asked = {PS};
+    archive_asked.insert(archive_asked.end(), breaks + 1, P);
+    return {.name = std::move(name),
+            .language = "en",
+            .routes = {std::move(primary), serve(kMirror, 1000)},
+            .asked = std::move(archive_asked),
+            .outcome = kComplete,
+            .events = std::move(events),
+            .left = archive_left,
+            .archive_size = 1000,
+            .time_limit = time_limit,
+            .waits = std::move(waits),
+            .resumes = std::move(resumes)};
 }
 
 std::vector<Case> cases() {
@@ -357,7 +411,65 @@ std::vector<Case> cases() {
          {6, 12, 18, 25},
          {},
          0,
-         Twist::TinyDisk},
+         Twist::FileSizeLimit},
+        {.name = "ArchiveLargerThanTheFreeSpace",
+         .language = "en",
+         .routes = {serve(kPrimary, 64 * 1024), serve(kMirror, 1000)},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Not enough disk space: 0.0 MB free, need at least 1 MB",
+         .archive_size = 64 * 1024,
+         .twist = Twist::TinyDisk},
+        {.name = "DiskFillsWhileWriting",
+         .language = "en",
+         .routes =
+             {{.host = kPrimary, .body = pattern(64 * 1024), .framing = kChunked, .chunks = {4096}},
+              serve(kMirror, 1000)},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Not enough disk space: No space left on device",
+         .archive_size = 64 * 1024,
+         .twist = Twist::TinyDisk},
+        // Broken bodies: what the source answers to "the rest, please".
+        resumed("ResumesAfterABreak", breaking(1, {kTagOne}, true), 1, {30, 60, 90, 100, 100}, {1},
+                {"bytes=300- \"one\""}),
+        resumed("ResumesAfterSeveralBreaksByDate", by_date(breaking(3, {}, true)), 3,
+                {30, 60, 90, 100, 100}, {1, 2, 4},
+                {std::string("bytes=300- ") + kDate, std::string("bytes=600- ") + kDate,
+                 std::string("bytes=900- ") + kDate}),
+        resumed("TimeLimitInsideTheBodyResumes", stalling(breaking(1, {kTagOne}, true)), 1,
+                {30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}, seconds(1)),
+        resumed("SourceIgnoringRangesStartsOver", breaking(1, {kTagOne}, false), 1,
+                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
+        resumed("ChangedValidatorStartsOver", breaking(1, {kTagOne, "\"two\""}, true), 1,
+                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
+        {.name = "ResumesSpent",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .chunks = {100},
+                     .break_after = 100,
+                     .etags = {kTagOne},
+                     .ranges = true},
+                    serve(kMirror, 1000)},
+         .asked = {PS, P, P, P, P, P, P},
+         .outcome = kSoft,
+         .message = "Download stream error: ",
+         .cause_follows = true,
+         .events = {10, 20, 30, 40, 50, 60},
+         .archive_size = 1000,
+         .waits = {1, 2, 4, 8, 16},
+         .resumes = {"bytes=100- \"one\"", "bytes=200- \"one\"", "bytes=300- \"one\"",
+                     "bytes=400- \"one\"", "bytes=500- \"one\""}},
+        {.name = "WeakTagAloneIsNoValidator",
+         .language = "en",
+         .routes = {breaking(std::nullopt, {"W/\"one\""}, true)},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Download stream error: ",
+         .cause_follows = true,
+         .events = {30},
+         .archive_size = 1000},
         // Signatures: each row names what the hosts serve beside the archive.
         primary_signature_accepted("SignedByTheBackupKey", ByBackupKey),
         primary_signature_accepted("SignatureWithCrLfLineEnds", WithCrlf),
@@ -526,6 +638,11 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     }
     std::optional<TinyDisk> tiny_disk;
     if (c.twist == Twist::TinyDisk) tiny_disk.emplace(install_dir.path(), 16 * 1024);
+    if (tiny_disk && !tiny_disk->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::optional<FileSizeLimit> size_limit;
+    if (c.twist == Twist::FileSizeLimit) size_limit.emplace(16 * 1024);
+    std::vector<long> waits;
+    request.wait = [&](seconds pause) { waits.push_back(static_cast<long>(pause.count())); };
 
     std::vector<int> events;
     DownloadOutcome outcome =
@@ -546,8 +663,17 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
             << "the archive holds " << archive.size() << " bytes that differ from the body";
     }
     tiny_disk.reset();
+    size_limit.reset();
 
+    EXPECT_EQ(waits, c.waits);
     EXPECT_EQ(asked(*server), c.asked);
+    std::vector<std::string> resumes;
+    for (const auto& recorded : server->requests()) {
+        if (recorded.path != kArchivePath || !recorded.header("range")) continue;
+        resumes.push_back(*recorded.header("range") + " " +
+                          recorded.header("if-range").value_or("(none)"));
+    }
+    EXPECT_EQ(resumes, c.resumes);
     if (other) EXPECT_TRUE(other->requests().empty()) << "the plain or untrusted server was asked";
     for (const auto& recorded : server->requests()) {
         EXPECT_EQ(recorded.method, "GET");
@@ -738,6 +864,35 @@ TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
         EXPECT_EQ(got.proxy, c.expected.proxy);
         EXPECT_EQ(got.no_proxy, c.expected.no_proxy);
     }
+}
+
+// A 206 is appended only when it continues at the offset, runs to the end, and names the
+// first answer's total.
+TEST(DownloadResume, AnswerContinuesOnlyWhereTheBodyStopped) {
+    struct RangeCase {
+        std::string content_range;
+        std::optional<std::uint64_t> total;
+        bool continues;
+    };
+    const std::vector<RangeCase> ranges = {
+        {"bytes 300-999/1000", 1000, true},   {"bytes 300-999/1000", std::nullopt, true},
+        {"bytes 0-999/1000", 1000, false},    {"bytes 300-999/2000", 1000, false},
+        {"bytes 300-499/1000", 1000, false},  {"bytes 300-999/*", 1000, false},
+        {"bytes 300-1000/1000", 1000, false}, {"bytes=300-999/1000", 1000, false},
+        {"bytes 300-999/1000x", 1000, false}, {"", 1000, false},
+    };
+    for (const auto& c : ranges) {
+        ResponseHead head{.status = 206, .content_range = c.content_range};
+        EXPECT_EQ(continues_body(head, 300, c.total), c.continues) << c.content_range;
+    }
+}
+
+TEST(DownloadResume, StrongTagElseDateIsTheValidator) {
+    const std::string date = kDate;
+    EXPECT_EQ(resume_validator({.etag = "\"a\"", .last_modified = date}), "\"a\"");
+    EXPECT_EQ(resume_validator({.etag = "W/\"a\"", .last_modified = date}), date);
+    EXPECT_EQ(resume_validator({.etag = "W/\"a\""}), "");
+    EXPECT_EQ(resume_validator({}), "");
 }
 
 TEST(DownloadSources, MirrorFirstOnlyForExactlyZh) {

@@ -63,7 +63,12 @@ struct Installation {
         fs::create_directories(install);
         fs::copy_file(source, archive);
     }
-    Result<fs::path> extract() const { return install::extract_archive(archive, install); }
+    // Without the free-space check, which would stop the huge stated sizes before the reader
+    // meets them; the bomb below has it.
+    Result<fs::path> extract() const {
+        return install::extract_archive(archive, install,
+                                        [](const fs::path&) { return std::nullopt; });
+    }
     std::set<std::string> outside() const {
         std::set<std::string> found;
         for (const std::string& path : tree(sandbox)) {
@@ -143,7 +148,8 @@ TEST(HostileArchives, HundredThousandEntriesAllArrive) {
     EXPECT_TRUE(fs::exists(installation.install / "d099" / "f099998.txt"));
 }
 
-// 64 MiB of zeros in 64 KiB, extracted where only 1 MiB fits.
+// 64 MiB of zeros in 64 KiB, extracted where only 1 MiB fits: refused for its stated size
+// before a byte is written and, where the free space was misjudged, stopped by the full disk.
 TEST(HostileArchives, BombFillsOnlyItsSmallDiskAndTheNextInstallWorks) {
     Installation installation(hostile("bomb.zip"));
     fs::path disk_dir = installation.sandbox / "disk";
@@ -152,11 +158,22 @@ TEST(HostileArchives, BombFillsOnlyItsSmallDiskAndTheNextInstallWorks) {
         TinyDisk disk(disk_dir, 1 << 20);
         fs::path install = disk_dir / "Quenlark";
         fs::create_directories(install);
-        fs::copy_file(installation.archive, install / "quenlark_download.zip");
-        auto extracted = install::extract_archive(install / "quenlark_download.zip", install);
+        fs::path archive = install / "quenlark_download.zip";
+        fs::copy_file(installation.archive, archive);
+        if (disk.mounted()) {
+            auto refused = install::extract_archive(archive, install);
+            ASSERT_FALSE(refused.ok());
+            EXPECT_EQ(refused.error(), "Not enough disk space: 0.9 MB free, need at least 65 MB");
+            EXPECT_EQ(refused.error_kind(), ErrorKind::DiskFull);
+            EXPECT_FALSE(fs::exists(install / "bomb.bin"));
+        }
+        auto plenty = [](const fs::path&) { return std::optional<std::uint64_t>(1ull << 40); };
+        auto extracted = install::extract_archive(archive, install, plenty);  // misjudged
         ASSERT_FALSE(extracted.ok());
-        const std::string cause = disk.mounted() ? "No space left on device" : "File too large";
-        EXPECT_EQ(extracted.error(), "Extract error: " + cause);
+        EXPECT_EQ(extracted.error(), disk.mounted()
+                                         ? "Not enough disk space: No space left on device"
+                                         : "Extract error: File too large");
+        EXPECT_EQ(extracted.error_kind(), disk.mounted() ? ErrorKind::DiskFull : ErrorKind::Other);
         EXPECT_LE(fs::file_size(install / "bomb.bin"), 1u << 20);
     }
     // The same process installs a sound archive right after.

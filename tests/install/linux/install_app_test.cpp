@@ -57,8 +57,11 @@ public:
         return download_result;
     }
     quenlark::Result<fs::path> extract(const fs::path& archive, const fs::path& dir) override {
+        if (!extract_error.empty()) {
+            write_file(dir / "app" / "half-written.bin", "part");
+            return quenlark::Error{extract_error, extract_kind};
+        }
         fs::remove(archive);
-        if (!extract_error.empty()) return quenlark::fail(extract_error);
         write_file(dir / "app" / quenlark::app_layout::kMainExecutableName, "program");
         return dir / "app" / quenlark::app_layout::kMainExecutableName;
     }
@@ -69,6 +72,7 @@ public:
     std::string downloaded_language;
     DownloadOutcome download_result;
     std::string extract_error;
+    quenlark::ErrorKind extract_kind = quenlark::ErrorKind::Other;
 
 private:
     fs::path m_root;
@@ -143,6 +147,8 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
         std::string extract_error;
         bool rejected;
         std::string message;
+        std::set<std::string> left = {"install_config.json"};
+        quenlark::ErrorKind extract_kind = quenlark::ErrorKind::Other;
     } cases[] = {
         {"download soft",
          {Outcome::SoftFailure, "Download failed from all sources"},
@@ -158,7 +164,16 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
          {},
          "Failed to read zip: not a ZIP archive",
          true,
-         "Failed to read zip: not a ZIP archive"},
+         "Failed to read zip: not a ZIP archive",
+         {"app", "app/half-written.bin", "install_config.json", "quenlark_download.zip"}},
+        // The user is sent to free space or choose another drive: nothing of the run is kept.
+        {"extraction on a full disk",
+         {},
+         "Not enough disk space: No space left on device",
+         false,
+         "Not enough disk space: No space left on device",
+         {"install_config.json"},
+         quenlark::ErrorKind::DiskFull},
     };
     const std::string old_config = "{\"installPath\":\"elsewhere\",\"language\":\"en\",\"x\":1}";
     for (const auto& c : cases) {
@@ -168,6 +183,7 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
         FakeServices services(root);
         services.download_result = c.download;
         services.extract_error = c.extract_error;
+        services.extract_kind = c.extract_kind;
         auto result = install_app({"C:", "en"}, services, [](int) {});
         if (c.rejected) {
             ASSERT_FALSE(result.ok());
@@ -180,7 +196,7 @@ TEST_F(InstallAppTest, FailuresKeepThePreviousConfigAndEndAsFixed) {
             EXPECT_EQ(wire["install_path"], "");
         }
         EXPECT_EQ(read_file(install_dir() / "install_config.json"), old_config);
-        EXPECT_FALSE(fs::exists(install_dir() / "stale"));
+        EXPECT_EQ(listing(install_dir()), c.left);
     }
 }
 
@@ -224,6 +240,16 @@ TEST_F(InstallAppTest, DirectoryThatCannotBeCreatedIsAHardFailure) {
     auto result = install_app({"C:", "en"}, services, [](int) {});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "Failed to create directory: Not a directory");
+}
+
+TEST(NotEnoughSpaceMessage, NamesTheNeedInWholeMegabytesRoundedUp) {
+    const std::uint64_t mb = 1024 * 1024;
+    EXPECT_EQ(not_enough_space_message(0, 100 * mb),
+              "Not enough disk space: 0.0 MB free, need at least 100 MB");
+    EXPECT_EQ(not_enough_space_message(mb / 2, 100 * mb + 1),
+              "Not enough disk space: 0.5 MB free, need at least 101 MB");
+    EXPECT_EQ(not_enough_space_message(16384, 65536),
+              "Not enough disk space: 0.0 MB free, need at least 1 MB");
 }
 
 // The window toolkit adopts the user's locale; the message keeps its decimal point. The

@@ -343,7 +343,12 @@ TEST_P(InstallCommand, EndsAsTheOutcomeSaysAndLeavesItsFiles) {
     EXPECT_EQ(read_file(machine.install_dir / config_name), expected_config);
 
     EXPECT_EQ(bridge.seam.stops, 1);
-    EXPECT_EQ(bridge.seam.asked, std::vector<fs::path>{machine.home});
+    // The drive's root first; the checks of the archive's length and unpacked size, where
+    // the run gets that far, ask about the install directory that holds them.
+    ASSERT_FALSE(bridge.seam.asked.empty());
+    EXPECT_EQ(bridge.seam.asked.front(), machine.home);
+    for (std::size_t i = 1; i < bridge.seam.asked.size(); ++i)
+        EXPECT_EQ(bridge.seam.asked[i], machine.install_dir);
     auto events = bridge.events.all();
     for (const auto& [name, payload] : events) {
         EXPECT_EQ(name, "install-progress");

@@ -1,0 +1,22 @@
+#pragma once
+// How the server reads a resumed download's request: "Range: bytes=N-", honoured only while
+// its If-Range names the answer's current validator (RFC 9110, sections 13.1.5 and 14.2).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "download_server/request_log.h"
+
+namespace quenlark::download_server {
+
+// The first byte asked for; none when the request asks for the whole body, uses another
+// range form, or its If-Range no longer matches (then the whole body is the answer).
+std::optional<std::uint64_t> requested_first_byte(const RecordedRequest& request,
+                                                  const std::string& etag,
+                                                  const std::string& last_modified);
+
+// "bytes 300-999/1000"
+std::string content_range(std::uint64_t first, std::uint64_t total);
+
+}  // namespace quenlark::download_server
