@@ -200,7 +200,7 @@ test('drawn in software, each frame is followed by one that measures its cost, t
 
   // Hidden while resting: the frame after the rest draws nothing and asks for no other.
   assert.deepEqual(await runFrame(page, 1145), []);
-  assert.equal(await lastTimer(), 85, 'the running cost is now 35 ms');
+  assert.equal(await lastTimer(), 80, 'the running cost is now 35 ms; the frame came 5 ms later than planned');
   await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '-10000px'; });
   await waitFor(page, () => window.intersecting === false && window.pendingFrames() === 1);
   assert.deepEqual(await runFrame(page, 1400), []);
@@ -210,7 +210,13 @@ test('drawn in software, each frame is followed by one that measures its cost, t
   await waitFor(page, () => window.pendingFrames() === 1);
   assert.deepEqual((await runFrame(page, 5000)).map((draw) => draw.time), [4]);
   assert.deepEqual(await runFrame(page, 5030), []);
-  assert.equal(await lastTimer(), 71.25, 'the running cost is now 33.75 ms');
+  assert.equal(await lastTimer(), 66.25, 'the running cost is now 33.75 ms');
+  // A frame that took longer than the slowest rate allows leaves no time to rest: the frame
+  // that measured it is drawn at once.
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.deepEqual((await runFrame(page, 5250)).map((draw) => draw.time), [4.25]);
+  assert.deepEqual((await runFrame(page, 5500)).map((draw) => draw.time), [4.5]);
+  assert.equal(await state(() => window.pendingFrames()), 1);
 
   // With reduced motion a still frame is drawn once, with no measuring frame after it.
   await page.emulateMedia({ reducedMotion: 'reduce' });

@@ -49,3 +49,22 @@ test('one stalled frame slows the next few, a lasting change of cost is followed
   for (let i = 0; i < 12; i++) rest = pacer.restAfter(60);
   assert.ok(Math.abs(60 + rest - 180) < 10, `period ${60 + rest}`);
 });
+
+test('frames that come late after a rest shorten the rests, so the rate holds', () => {
+  // [ms per frame, ms late after each rest, ms between frames drawn]
+  const cases = [
+    [40, 0, 120],
+    [40, 30, 120],
+    [90, 60, LONGEST_PERIOD_MS], // a busy machine still gets its 5 fps
+    [90, 150, 240], // later than the slowest rate allows: no rest at all
+  ];
+  for (const [ms, late, expected] of cases) {
+    const pacer = new FramePacer();
+    let interval = 0;
+    for (let i = 0; i < 60; i++) {
+      interval = ms + pacer.restAfter(ms) + late;
+      pacer.drawn(interval);
+    }
+    assert.ok(Math.abs(interval - expected) < 0.5, `${ms} ms, ${late} ms late: ${interval} ms apart`);
+  }
+});

@@ -32,9 +32,11 @@ export class BackgroundLoop {
   #scale;
   #pacer;
   #restTimer = 0;
-  // The timestamp of the last frame drawn: unpaced, the gap to the next one is its cost; paced,
-  // the next frame request only measures that cost and is not drawn.
+  // Paced, the frame just drawn: the next frame request only measures its cost, without drawing.
   #drawnAt = null;
+  // The last frame drawn: unpaced, the gap to the next one is a frame's cost; paced, it shows
+  // how late frames come after a rest.
+  #lastDrawAt = null;
 
   constructor(container, canvas, gl, options) {
     this.#container = container;
@@ -77,31 +79,36 @@ export class BackgroundLoop {
   drawFrame(timestamp) {
     this.#frameRequest = 0;
     if (this.#lost || !this.#visible || !this.#renderer) return;
-    if (this.#pacer && this.#drawnAt !== null) {
-      this.restAfterFrame(timestamp);
-      return;
-    }
-    if (this.#animating && !this.#pacer) this.timeFrame(timestamp);
+    if (this.#pacer && this.#drawnAt !== null && this.restAfterFrame(timestamp)) return;
+    if (this.#animating) this.timeFrame(timestamp);
     const seconds = this.#animating ? (timestamp - this.#t0) * 0.001 : 0;
     this.#renderer.draw(shaderTime(seconds, this.#settings.pingpong));
     if (!this.#animating) return;
-    this.#drawnAt = timestamp;
+    if (this.#pacer) this.#drawnAt = timestamp;
     this.#frameRequest = requestAnimationFrame(this.#onFrame);
   }
 
   timeFrame(timestamp) {
-    if (this.#drawnAt !== null && this.#scale?.frame(timestamp - this.#drawnAt)) this.resize();
+    const since = this.#lastDrawAt === null ? null : timestamp - this.#lastDrawAt;
+    this.#lastDrawAt = timestamp;
+    if (since === null) return;
+    if (this.#pacer) this.#pacer.drawn(since);
+    else if (this.#scale?.frame(since)) this.resize();
   }
 
   // The browser is ready for another frame: the last one cost the time since it was drawn.
+  // Returns whether the loop rests; with no time to rest, this frame is drawn at once.
   restAfterFrame(timestamp) {
     const cost = timestamp - this.#drawnAt;
     this.#drawnAt = null;
     if (this.#scale.frame(cost)) this.resize();
+    const rest = this.#pacer.restAfter(cost);
+    if (rest <= 0) return false;
     this.#restTimer = setTimeout(() => {
       this.#restTimer = 0;
       this.#frameRequest = requestAnimationFrame(this.#onFrame);
-    }, this.#pacer.restAfter(cost));
+    }, rest);
+    return true;
   }
 
   requestFrame() {
@@ -117,6 +124,7 @@ export class BackgroundLoop {
     this.#frameRequest = 0;
     this.#restTimer = 0;
     this.#drawnAt = null;
+    this.#lastDrawAt = null;
   }
 
   setUniform(name, value) {
