@@ -14,6 +14,8 @@ source bench/report.sh
 build="${QUENLARK_BENCH_BUILD:-$PWD/build/bench}"
 work="$build/bench-plasma"
 rm -rf "$work" && mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
+# The demo builds with the libraries already built in the user's cache, and keeps its own sandbox.
+outer_env=(HOME="$HOME" XDG_CACHE_HOME="${XDG_CACHE_HOME:-$HOME/.cache}")
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
 
@@ -43,7 +45,7 @@ report window_idle_cpu_percent_of_one_core "$cpu" % "<=" 50
 # The demo drives itself only without a display. Prints the walk's seconds and the CPU seconds
 # of the installer and its web processes.
 walk() {
-  env -u DISPLAY -u WAYLAND_DISPLAY QUENLARK_STILL_BACKGROUND="$1" \
+  env -u DISPLAY -u WAYLAND_DISPLAY "${outer_env[@]}" QUENLARK_STILL_BACKGROUND="$1" \
     python3 bench/plasma/program_cpu.py build/demo/quenlark-installer scripts/demo |
     awk '/^The walk took/ { walk = $4 } /^program_cpu_s/ { cpu = $2 } END { print walk, cpu }'
 }
