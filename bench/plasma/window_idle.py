@@ -4,7 +4,7 @@ per second and the CPU used by the installer and its web processes, as a share o
 
 usage: window_idle.py INSTALLER SECONDS   (run under Xvfb; INSTALLER built with the benchmark
 hooks, which report the background's draw count once a second)
-Prints "FRAMES_PER_SECOND CPU_PERCENT_OF_ONE_CORE"."""
+Prints "FRAMES_PER_SECOND CPU_PERCENT_OF_ONE_CORE RENDERER", the renderer as the page sees it."""
 import os
 import subprocess
 import sys
@@ -12,39 +12,9 @@ import tempfile
 import threading
 import time
 
+from process_cpu import TICKS_PER_S, cpu_ticks, descendants
+
 WARM_UP_S = 3
-TICKS_PER_S = os.sysconf("SC_CLK_TCK")
-
-
-def descendants(pid):
-    """The process and every process below it (the web view's helpers are its children)."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        found.append(current)
-        todo.extend(children.get(current, []))
-    return found
-
-
-def cpu_ticks(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except (OSError, IndexError, ValueError):
-            pass
-    return total
 
 
 def main():
@@ -56,6 +26,7 @@ def main():
         child = subprocess.Popen([installer], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.PIPE, env=env, text=True)
         draws = []  # (count, monotonic ns)
+        renderer = []
         loaded = threading.Event()
 
         def read_reports():
@@ -63,6 +34,8 @@ def main():
                 parts = line.split()
                 if parts[:2] == ["bench", "dom-content-loaded"]:
                     loaded.set()
+                elif parts[:2] == ["bench", "renderer"]:
+                    renderer.append(" ".join(parts[2:-1]))
                 elif parts[:2] == ["bench", "draws"]:
                     draws.append((int(parts[2]), int(parts[3])))
 
@@ -80,7 +53,7 @@ def main():
                 raise SystemExit("the page reported no draw counts")
             (count0, ns0), (count1, ns1) = window[0], window[-1]
             fps = (count1 - count0) / ((ns1 - ns0) / 1e9)
-            print(f"{fps:.1f} {100 * ticks / TICKS_PER_S / elapsed:.0f}")
+            print(f"{fps:.1f} {100 * ticks / TICKS_PER_S / elapsed:.0f} {renderer[0] if renderer else '?'}")
         finally:
             child.terminate()
             child.wait(timeout=30)

@@ -3,7 +3,7 @@
 find_program(QUENLARK_NODE node REQUIRED)
 
 add_test(NAME plasma_unit
-  COMMAND ${QUENLARK_NODE} --test plasma_settings.test.mjs plasma_timing.test.mjs plasma_drawing_buffer.test.mjs plasma_render_scale.test.mjs
+  COMMAND ${QUENLARK_NODE} --test plasma_settings.test.mjs plasma_timing.test.mjs plasma_drawing_buffer.test.mjs plasma_render_scale.test.mjs plasma_frame_pacer.test.mjs
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
 
 add_test(NAME plasma_browser

@@ -186,6 +186,47 @@ test('no frame is drawn while hidden; drawing resumes at the current time', asyn
   await page.close();
 });
 
+test('drawn in software, each frame is followed by one that measures its cost, then a rest sized from it', async () => {
+  const { page, state, errors } = await openPage({ width: 120, height: 90 });
+  await page.evaluate(() => window.startAt(1000, { renderScale: undefined }));
+  assert.equal((await runFrame(page, 1000)).length, 1);
+  assert.deepEqual(await runFrame(page, 1040), [], 'the next frame only measures');
+  // 40 ms until the browser was ready again: drawing may take a third of the time. (The
+  // test's own polling adds timers of its own, so only the latest is read.)
+  const lastTimer = () => state(() => window.timers.at(-1));
+  assert.equal(await lastTimer(), 80);
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.deepEqual((await runFrame(page, 1125)).map((draw) => draw.time), [0.125]);
+
+  // Hidden while resting: the frame after the rest draws nothing and asks for no other.
+  assert.deepEqual(await runFrame(page, 1145), []);
+  assert.equal(await lastTimer(), 80, 'the running cost is now 35 ms; the frame came 5 ms later than planned');
+  await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '-10000px'; });
+  await waitFor(page, () => window.intersecting === false && window.pendingFrames() === 1);
+  assert.deepEqual(await runFrame(page, 1400), []);
+  assert.equal(await state(() => window.pendingFrames()), 0);
+  // Shown again, the first frame draws: the time it was hidden is not taken as a frame's cost.
+  await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '0'; });
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.deepEqual((await runFrame(page, 5000)).map((draw) => draw.time), [4]);
+  assert.deepEqual(await runFrame(page, 5030), []);
+  assert.equal(await lastTimer(), 66.25, 'the running cost is now 33.75 ms');
+  // A frame that took longer than the slowest rate allows leaves no time to rest: the frame
+  // that measured it is drawn at once.
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.deepEqual((await runFrame(page, 5250)).map((draw) => draw.time), [4.25]);
+  assert.deepEqual((await runFrame(page, 5500)).map((draw) => draw.time), [4.5]);
+  assert.equal(await state(() => window.pendingFrames()), 1);
+
+  // With reduced motion a still frame is drawn once, with no measuring frame after it.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  await waitFor(page, () => window.pendingFrames() === 1);
+  assert.deepEqual((await runFrame(page, 6000)).map((draw) => draw.time), [0]);
+  assert.equal(await state(() => window.pendingFrames()), 0);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('with reduced motion one still frame is drawn, again after a resize', async () => {
   const { page, state } = await openPage({ width: 120, height: 90 });
   await page.emulateMedia({ reducedMotion: 'reduce' });

@@ -3,22 +3,16 @@ import assert from 'node:assert/strict';
 import { RenderScale, isSoftwareRenderer } from '../../ui/src/plasma/render_scale.js';
 import { scaledBufferSize } from '../../ui/src/plasma/drawing_buffer.js';
 
-// Feeds frames `intervals` apart (one entry, or [interval, count]) and returns the scale after.
+// Feeds frames that took `ms` each (one entry, or [ms, count]) and returns the scale after.
 function run(scale, ...runs) {
-  let t = scale.t ?? 0;
   for (const step of runs) {
-    const [interval, count] = Array.isArray(step) ? step : [step, 1];
-    for (let i = 0; i < count; i++) scale.frame((t += interval));
+    const [ms, count] = Array.isArray(step) ? step : [step, 1];
+    for (let i = 0; i < count; i++) scale.frame(ms);
   }
-  scale.t = t;
   return scale.value;
 }
 
-function started() {
-  const scale = new RenderScale();
-  scale.frame(0);
-  return scale;
-}
+const started = () => new RenderScale();
 
 test('cheap frames keep the full size; one slow frame cuts it in proportion, down to an eighth', () => {
   const cases = [
@@ -53,13 +47,6 @@ test('frames within budget but not display-paced never grow it, and interrupt a 
   assert.equal(run(scale, [16.7, 20]), 1 / 4);
 });
 
-test('the gap across a pause is not taken as a frame', () => {
-  const scale = started();
-  scale.pause();
-  assert.equal(run(scale, 60_000), 1);
-  assert.equal(run(scale, 60_000), 1 / 8);
-});
-
 test('a cut drawing buffer keeps at least one pixel each way', () => {
   const cases = [
     [{ width: 1100, height: 800 }, 1, { width: 1100, height: 800 }],
@@ -80,29 +67,7 @@ test('renderers that draw in software start at an eighth and still step up when 
   ];
   for (const [name, software] of names) assert.equal(isSoftwareRenderer(name), software, name);
   const scale = new RenderScale({ software: true });
-  scale.frame(0);
   assert.equal(scale.value, 1 / 8);
   assert.equal(run(scale, [16.7, 59]), 1 / 8);
   assert.equal(run(scale, 16.7), 1 / 4);
-});
-
-test('too slow even at an eighth: rest as long as the frame took, without counting the rest as cost', () => {
-  const scale = new RenderScale({ software: true });
-  scale.frame(0);
-  assert.equal(scale.restMs, 0);
-  scale.frame(100);
-  assert.equal(scale.restMs, 100);
-  // The next frame comes after the rest and another 100 ms of drawing: still 100, not 200.
-  scale.frame(300);
-  assert.equal(scale.restMs, 100);
-  scale.frame(430);
-  assert.equal(scale.restMs, 0, 'back within budget: no rest');
-  scale.frame(560);
-  assert.equal(scale.restMs, 130);
-  scale.pause();
-  assert.equal(scale.restMs, 0);
-  // Above the smallest size a slow frame cuts the size instead of resting.
-  const full = started();
-  full.frame(100);
-  assert.equal(full.restMs, 0);
 });

@@ -78,6 +78,7 @@ void open_window(ShellWindow& shell) {
     shell.view = make_view(shell, content);
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
     connect_bridge(shell, content);
+    state_software_renderer(content);
     add_bench_hooks(content);
     add_test_hooks(shell.view);
     g_object_unref(content);

@@ -10,8 +10,9 @@ namespace {
 
 // What the page reports, for the benchmarks to read from standard error with the monotonic
 // clock: "bench dom-content-loaded NS" when DOMContentLoaded fires (the start-up benchmark
-// compares it with the moment it started the process), and "bench draws COUNT NS" once a
-// second, the background's draw calls so far (the idle frame-rate benchmark).
+// compares it with the moment it started the process), "bench draws COUNT NS" once a second,
+// the background's draw calls so far (the idle frame-rate benchmark), and with the first draw
+// "bench renderer NAME NS", the renderer as the page sees it.
 constexpr const char* kPageReports = R"js(
   const report = (text) => window.webkit.messageHandlers.quenlarkBench.postMessage(text);
   document.addEventListener('DOMContentLoaded', () => report('dom-content-loaded'));
@@ -19,6 +20,7 @@ constexpr const char* kPageReports = R"js(
   if (window.WebGL2RenderingContext) {
     const drawArrays = WebGL2RenderingContext.prototype.drawArrays;
     WebGL2RenderingContext.prototype.drawArrays = function (...args) {
+      if (draws === 0) report('renderer ' + (window.quenlarkSoftwareRenderer ?? this.getParameter(this.RENDERER)));
       draws += 1;
       return drawArrays.apply(this, args);
     };

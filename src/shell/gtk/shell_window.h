@@ -54,6 +54,9 @@ void connect_inspector_toggle(ShellWindow& shell);
 void toggle_inspector(WebKitWebView* view);
 void track_held_button(ShellWindow& shell);
 void add_window_operations(ShellWindow& shell, ShellOperations& operations);
+// Tells the page when the machine renders in software: WebKitGTK names every WebGL renderer
+// "Apple GPU", so the page cannot tell by itself.
+void state_software_renderer(WebKitUserContentManager* content);
 void add_bench_hooks(WebKitUserContentManager* content);
 void add_test_hooks(WebKitWebView* view);
 

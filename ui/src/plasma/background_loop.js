@@ -2,13 +2,15 @@
 // stops while hidden or while the context is lost. States: running (a frame request is
 // pending), still because hidden, still because lost; with reduced motion only single frames
 // are requested, each drawing the same image at time 0. While animating, the drawing buffer
-// shrinks when frames are slow (see render_scale.js).
+// shrinks when frames are slow (see render_scale.js), and on a renderer that draws in software
+// the loop rests between frames (see frame_pacer.js).
 
 import { plasmaSettings } from './settings.js';
 import { shaderTime } from './timing.js';
 import { cappedPixelRatio, drawingBufferSize, scaledBufferSize } from './drawing_buffer.js';
 import { createPlasmaRenderer } from './renderer.js';
 import { RenderScale, isSoftwareRenderer, rendererName } from './render_scale.js';
+import { FramePacer } from './frame_pacer.js';
 
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
 
@@ -28,7 +30,13 @@ export class BackgroundLoop {
   #frameRequest;
   #onFrame;
   #scale;
-  #restUntil = 0;
+  #pacer;
+  #restTimer = 0;
+  // Paced, the frame just drawn: the next frame request only measures its cost, without drawing.
+  #drawnAt = null;
+  // The last frame drawn: unpaced, the gap to the next one is a frame's cost; paced, it shows
+  // how late frames come after a rest.
+  #lastDrawAt = null;
 
   constructor(container, canvas, gl, options) {
     this.#container = container;
@@ -45,7 +53,10 @@ export class BackgroundLoop {
     this.#visible = true;
     this.#frameRequest = 0;
     this.#onFrame = (timestamp) => this.drawFrame(timestamp);
-    this.#scale = this.#settings.renderScale ? null : new RenderScale({ software: isSoftwareRenderer(rendererName(gl)) });
+    const adaptive = !this.#settings.renderScale;
+    const software = adaptive && isSoftwareRenderer(rendererName(gl));
+    this.#scale = adaptive ? new RenderScale({ software }) : null;
+    this.#pacer = software ? new FramePacer() : null;
   }
 
   start() {
@@ -68,24 +79,52 @@ export class BackgroundLoop {
   drawFrame(timestamp) {
     this.#frameRequest = 0;
     if (this.#lost || !this.#visible || !this.#renderer) return;
-    if (this.#animating && this.#scale && timestamp < this.#restUntil) {
-      this.#frameRequest = requestAnimationFrame(this.#onFrame);
-      return;
-    }
-    if (this.#animating && this.#scale?.frame(timestamp)) this.resize();
+    if (this.#pacer && this.#drawnAt !== null && this.restAfterFrame(timestamp)) return;
+    if (this.#animating) this.timeFrame(timestamp);
     const seconds = this.#animating ? (timestamp - this.#t0) * 0.001 : 0;
     this.#renderer.draw(shaderTime(seconds, this.#settings.pingpong));
     if (!this.#animating) return;
-    this.#restUntil = timestamp + (this.#scale?.restMs ?? 0);
+    if (this.#pacer) this.#drawnAt = timestamp;
     this.#frameRequest = requestAnimationFrame(this.#onFrame);
+  }
+
+  timeFrame(timestamp) {
+    const since = this.#lastDrawAt === null ? null : timestamp - this.#lastDrawAt;
+    this.#lastDrawAt = timestamp;
+    if (since === null) return;
+    if (this.#pacer) this.#pacer.drawn(since);
+    else if (this.#scale?.frame(since)) this.resize();
+  }
+
+  // The browser is ready for another frame: the last one cost the time since it was drawn.
+  // Returns whether the loop rests; with no time to rest, this frame is drawn at once.
+  restAfterFrame(timestamp) {
+    const cost = timestamp - this.#drawnAt;
+    this.#drawnAt = null;
+    if (this.#scale.frame(cost)) this.resize();
+    const rest = this.#pacer.restAfter(cost);
+    if (rest <= 0) return false;
+    this.#restTimer = setTimeout(() => {
+      this.#restTimer = 0;
+      this.#frameRequest = requestAnimationFrame(this.#onFrame);
+    }, rest);
+    return true;
   }
 
   requestFrame() {
     if (this.#lost || !this.#visible) return;
-    this.#scale?.pause();
-    this.#restUntil = 0;
-    cancelAnimationFrame(this.#frameRequest);
+    this.stopFrames();
     this.#frameRequest = requestAnimationFrame(this.#onFrame);
+  }
+
+  // After a stop the gap to the next frame says nothing about the cost of drawing.
+  stopFrames() {
+    cancelAnimationFrame(this.#frameRequest);
+    clearTimeout(this.#restTimer);
+    this.#frameRequest = 0;
+    this.#restTimer = 0;
+    this.#drawnAt = null;
+    this.#lastDrawAt = null;
   }
 
   setUniform(name, value) {
@@ -118,8 +157,7 @@ export class BackgroundLoop {
   onContextLost(event) {
     event.preventDefault(); // lets the browser restore the context
     this.#lost = true;
-    cancelAnimationFrame(this.#frameRequest);
-    this.#frameRequest = 0;
+    this.stopFrames();
     this.#renderer = null;
   }
 

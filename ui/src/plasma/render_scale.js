@@ -3,13 +3,12 @@
 // full-size frame takes about a second and holds up the page's own timers, while the field is
 // soft enough that an eighth of the size stretched back stays close to the full picture.
 //
-// The scale follows the browser's frame clock. One slow frame cuts it at once, in proportion to
-// how slow it was; a long run of frames at the display's own rate doubles it back towards 1.
-// Each cut doubles the run needed before the next step up, so a machine at the edge settles
-// instead of flickering between sizes. A renderer known to draw in software starts at the
-// smallest size: its first full-size frames would take seconds before any could be measured.
-// Where even the smallest size is too slow, the loop rests as long as a frame took before it
-// draws the next, so drawing takes at most about half of the time.
+// The scale follows how long frames take, as the loop measures them. One slow frame cuts it at
+// once, in proportion to how slow it was; a long run of frames at the display's own rate doubles
+// it back towards 1. Each cut doubles the run needed before the next step up, so a machine at
+// the edge settles instead of flickering between sizes. A renderer known to draw in software
+// starts at the smallest size: its first full-size frames would take seconds before any could
+// be measured. There the loop also rests between frames (see frame_pacer.js).
 
 export const RENDER_SCALES = [1, 1 / 2, 1 / 4, 1 / 8];
 // 25 frames per second: slower than this the motion stutters and the page's timers slip.
@@ -20,8 +19,11 @@ const QUICK_MS = 20;
 const FIRST_GROW_AFTER = 60;
 const SOFTWARE_RENDERERS = /swiftshader|llvmpipe|softpipe|software/i;
 
-// The renderer's name as the context reports it, unmasked where the browser allows.
+// The renderer's name as the context reports it, unmasked where the browser allows. A browser
+// that masks it (WebKitGTK names every renderer "Apple GPU") leaves it to the window around the
+// page, which states a renderer that draws in software as `window.quenlarkSoftwareRenderer`.
 export function rendererName(gl) {
+  if (typeof window.quenlarkSoftwareRenderer === 'string') return window.quenlarkSoftwareRenderer;
   const info = gl.getExtension('WEBGL_debug_renderer_info');
   return String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) ?? '');
 }
@@ -30,8 +32,6 @@ export const isSoftwareRenderer = (name) => SOFTWARE_RENDERERS.test(name);
 
 export class RenderScale {
   #step;
-  #last = null;
-  #rest = 0;
   #quick = 0;
   #growAfter = FIRST_GROW_AFTER;
 
@@ -43,36 +43,20 @@ export class RenderScale {
     return RENDER_SCALES[this.#step];
   }
 
-  // How long to wait after this frame before drawing the next.
-  get restMs() {
-    return this.#rest;
-  }
-
-  // After a pause the gap to the next frame says nothing about the cost of drawing.
-  pause() {
-    this.#last = null;
-    this.#rest = 0;
-  }
-
-  // Takes the timestamp of a drawn frame; returns whether the scale changed.
-  frame(timestamp) {
-    const interval = this.#last === null ? null : timestamp - this.#last - this.#rest;
-    this.#last = timestamp;
-    const atFloor = this.#step === RENDER_SCALES.length - 1;
-    this.#rest = interval !== null && atFloor && interval > BUDGET_MS ? interval : 0;
-    if (interval === null) return false;
-    if (interval > SLOW_MS) return this.#shrink(interval);
-    this.#quick = interval < QUICK_MS ? this.#quick + 1 : 0;
+  // Takes how long a drawn frame took; returns whether the scale changed.
+  frame(frameMs) {
+    if (frameMs > SLOW_MS) return this.#shrink(frameMs);
+    this.#quick = frameMs < QUICK_MS ? this.#quick + 1 : 0;
     if (this.#step === 0 || this.#quick < this.#growAfter) return false;
     this.#quick = 0;
     this.#step -= 1;
     return true;
   }
 
-  #shrink(interval) {
+  #shrink(frameMs) {
     this.#quick = 0;
     // Cost goes with the pixel count, the square of the scale.
-    const wanted = this.value * Math.sqrt(BUDGET_MS / interval);
+    const wanted = this.value * Math.sqrt(BUDGET_MS / frameMs);
     let step = this.#step;
     while (step < RENDER_SCALES.length - 1 && RENDER_SCALES[step] > wanted) step += 1;
     if (step === this.#step) return false;
