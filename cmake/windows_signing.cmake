@@ -37,8 +37,9 @@ function(quenlark_signing_key_options out)
         "and QUENLARK_SIGN_CERTS (its certificate chain)")
     endif()
     quenlark_signing_files_exist(QUENLARK_SIGN_PKCS11_MODULE QUENLARK_SIGN_CERTS)
-    set(options -pkcs11module "${QUENLARK_SIGN_PKCS11_MODULE}" -key "${QUENLARK_SIGN_PKCS11_KEY}"
-      -certs "${QUENLARK_SIGN_CERTS}")
+    # A pkcs11: URI separates its attributes with ';', CMake's list separator: kept whole.
+    string(REPLACE ";" "$<SEMICOLON>" key "${QUENLARK_SIGN_PKCS11_KEY}")
+    set(options -pkcs11module "${QUENLARK_SIGN_PKCS11_MODULE}" -key "${key}" -certs "${QUENLARK_SIGN_CERTS}")
   endif()
   if(options AND QUENLARK_SIGN_PASSWORD_FILE)
     quenlark_signing_files_exist(QUENLARK_SIGN_PASSWORD_FILE)
