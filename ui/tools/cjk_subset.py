@@ -23,7 +23,9 @@ def face_number(collection_path):
 def main(collection_path, characters_path, output_path):
     with open(characters_path, encoding="utf-8") as characters_file:
         codepoints = sorted({ord(c) for c in characters_file.read() if not c.isspace()})
-    font = TTFont(collection_path, fontNumber=face_number(collection_path), lazy=False)
+    # The source face's own modification date stays: the build's date would make every
+    # build's bytes differ.
+    font = TTFont(collection_path, fontNumber=face_number(collection_path), lazy=False, recalcTimestamp=False)
     missing = [chr(c) for c in codepoints if c not in font.getBestCmap()]
     if missing:
         raise SystemExit(f"{collection_path}: face lacks {''.join(missing)}")
