@@ -19,7 +19,8 @@ RT_ICON, RT_GROUP_ICON, RT_MANIFEST = 3, 14, 24
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll",
                "shlwapi.dll", "ole32.dll", "oleaut32.dll", "bcrypt.dll", "crypt32.dll",
                "ws2_32.dll", "version.dll", "msvcrt.dll", "secur32.dll", "iphlpapi.dll",
-               "normaliz.dll", "wldap32.dll", "dwmapi.dll", "shcore.dll", "userenv.dll"}
+               "normaliz.dll", "wldap32.dll", "dwmapi.dll", "shcore.dll", "userenv.dll",
+               "winhttp.dll"}
 
 
 def resource(pe, kind, number):
