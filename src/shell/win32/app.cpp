@@ -115,8 +115,7 @@ Result<void> start_web_view(ShellWindow& shell) {
             return on_environment(shell, done, made);
         });
     std::wstring profile = profile_folder();
-    HRESULT started = CreateCoreWebView2EnvironmentWithOptions(
-        nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, handler);
+    HRESULT started = shell.make_environment(profile.empty() ? nullptr : profile.c_str(), handler);
     handler->Release();
     if (FAILED(started)) return fail(hresult_text("cannot start the WebView2 runtime", started));
     return {};
@@ -124,8 +123,9 @@ Result<void> start_web_view(ShellWindow& shell) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(AppContext app_context)
+ShellWindow::ShellWindow(AppContext app_context, EnvironmentFactory environment)
     : context(std::move(app_context)),
+      make_environment(std::move(environment)),
       events([this] { main_thread.post([this] { drain_events(*this); }); }) {}
 
 std::string hresult_text(const char* what, HRESULT result) {
@@ -141,11 +141,17 @@ void abandon_setup(ShellWindow& shell, std::string failure) {
 }
 
 Result<void> run_app(AppContext context) {
+    return run_window(std::move(context), [](LPCWSTR profile, auto* done) {
+        return CreateCoreWebView2EnvironmentWithOptions(nullptr, profile, nullptr, done);
+    });
+}
+
+Result<void> run_window(AppContext context, EnvironmentFactory environment) {
     if (HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
         return fail(hresult_text("cannot start COM", com));
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
-    auto* shell = new ShellWindow(std::move(context));
+    auto* shell = new ShellWindow(std::move(context), std::move(environment));
     auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
                                          shell_operations(*shell), shell->workers,
                                          shell->main_thread, shell->events);

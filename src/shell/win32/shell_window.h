@@ -33,10 +33,19 @@ private:
     std::atomic<HWND> m_window = nullptr;
 };
 
+// Where the web view's environment comes from: the runtime the SDK's loader finds, or a
+// stand-in in tests. Takes the profile folder (null for the default) and completes later.
+using EnvironmentFactory = std::function<HRESULT(
+    LPCWSTR profile_folder, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done)>;
+
+// run_app with the environment from `environment`.
+Result<void> run_window(AppContext context, EnvironmentFactory environment);
+
 struct ShellWindow {
-    explicit ShellWindow(AppContext app_context);
+    ShellWindow(AppContext app_context, EnvironmentFactory environment);
 
     AppContext context;
+    EnvironmentFactory make_environment;
     WindowMainThread main_thread;
     WorkerPool workers{3};
     EventHub events;
