@@ -63,10 +63,22 @@ ShellOperations shell_operations(ShellWindow& shell) {
 }
 
 void show_page(ShellWindow& shell) {
-    shell.view->Navigate(widen(private_uri(shell.context.start_page)).c_str());
+    HRESULT asked = shell.view->Navigate(widen(private_uri(shell.context.start_page)).c_str());
+    if (auto loading = checked(asked, "cannot load the page"); !loading)
+        return abandon_setup(shell, loading.error());
     ShowWindow(shell.window, SW_SHOWNORMAL);
     SetForegroundWindow(shell.window);
     shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+Result<void> set_up_view(ShellWindow& shell) {
+    HRESULT got = shell.controller->get_CoreWebView2(&shell.view);
+    if (SUCCEEDED(got) && !shell.view) got = E_POINTER;
+    if (auto view = checked(got, "cannot create the web view"); !view) return view;
+    configure_view(shell);
+    for (auto step : {serve_assets, guard_navigation, watch_web_process})
+        if (auto done = step(shell); !done) return done;
+    return connect_bridge(shell, [&shell] { show_page(shell); });
 }
 
 HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller* controller) {
@@ -75,12 +87,7 @@ HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller
         return S_OK;
     }
     shell.controller = controller;
-    shell.controller->get_CoreWebView2(&shell.view);
-    configure_view(shell);
-    serve_assets(shell);
-    guard_navigation(shell);
-    watch_web_process(shell);
-    connect_bridge(shell, [&shell] { show_page(shell); });
+    if (auto set_up = set_up_view(shell); !set_up) abandon_setup(shell, set_up.error());
     return S_OK;
 }
 
@@ -133,6 +140,11 @@ std::string hresult_text(const char* what, HRESULT result) {
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
     std::string cause = platform::error_text(static_cast<DWORD>(result));
     return std::string(what) + ": " + (cause.empty() ? "" : cause + " ") + "(" + code + ")";
+}
+
+Result<void> checked(HRESULT result, const char* what) {
+    if (FAILED(result)) return fail(hresult_text(what, result));
+    return {};
 }
 
 void abandon_setup(ShellWindow& shell, std::string failure) {

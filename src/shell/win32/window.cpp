@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide_text.h"
@@ -44,7 +45,10 @@ HICON make_icon(const WindowIcon& icon) {
         pixels[i + 2] = icon.rgba[i];
         pixels[i + 3] = icon.rgba[i + 3];
     }
-    HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, nullptr);
+    // The alpha channel decides; the mask (all zero, rows padded to 16 bits) keeps every pixel.
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>((icon.width + 15) / 16 * 2) *
+                                    static_cast<std::size_t>(icon.height));
+    HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, clear.data());
     ICONINFO info{TRUE, 0, 0, mask, colour};
     HICON made = CreateIconIndirect(&info);
     DeleteObject(mask);
@@ -55,6 +59,15 @@ HICON make_icon(const WindowIcon& icon) {
 SIZE window_size(HWND window) {
     UINT dpi = GetDpiForWindow(window);
     return {scaled_to_dpi(kWindowWidth, dpi), scaled_to_dpi(kWindowHeight, dpi)};
+}
+
+// The web view gives up the runtime's objects when the window goes, so that nothing it holds
+// outlives the window.
+void close_web_view(ShellWindow& shell) {
+    if (shell.controller) shell.controller->Close();
+    shell.view.Reset();
+    shell.controller.Reset();
+    shell.environment.Reset();
 }
 
 void on_size(ShellWindow& shell, WPARAM kind) {
@@ -68,13 +81,24 @@ void on_size(ShellWindow& shell, WPARAM kind) {
 
 LRESULT handle(ShellWindow& shell, HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-        case kRunJobMessage:
-            (*std::unique_ptr<std::function<void()>>(
-                reinterpret_cast<std::function<void()>*>(l)))();
+        case kWakeMessage:
+            shell.main_thread.run_queued();
             return 0;
         case WM_SIZE:
             on_size(shell, w);
             return 0;
+        case WM_MOVE:
+            // The runtime places its pop-ups and reports the page to accessibility tools
+            // from where it last heard the window is.
+            if (shell.controller) shell.controller->NotifyParentWindowPositionChanged();
+            return 0;
+        case WM_SYSCOMMAND:
+            // Fixed in size: maximising would only move the window to the screen's corner.
+            if ((w & 0xFFF0) == SC_MAXIMIZE) return 0;
+            return DefWindowProcW(window, message, w, l);
+        case WM_NCLBUTTONDBLCLK:
+            if (w == HTCAPTION) return 0;  // the page's drag strip, double-clicked
+            return DefWindowProcW(window, message, w, l);
         case WM_SETFOCUS:
             if (shell.controller)
                 shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -95,6 +119,7 @@ LRESULT handle(ShellWindow& shell, HWND window, UINT message, WPARAM w, LPARAM l
             return 0;
         }
         case WM_DESTROY:
+            close_web_view(shell);
             PostQuitMessage(0);
             return 0;
         default:
@@ -120,6 +145,9 @@ Result<void> create_window(ShellWindow& shell) {
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     type.hbrBackground = CreateSolidBrush(RGB(10, 10, 15));
     type.hIcon = make_icon(shell.context.icon);
+    // The title bar's and the task switcher's small icon, scaled from the same picture.
+    type.hIconSm = static_cast<HICON>(CopyImage(
+        type.hIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     type.lpszClassName = kClassName;
     if (RegisterClassExW(&type) == 0)
         return fail("cannot register the window class: " + platform::last_error().message);
@@ -144,11 +172,32 @@ Result<void> create_window(ShellWindow& shell) {
 }
 
 void WindowMainThread::post(std::function<void()> job) {
-    auto* owned = new std::function<void()>(std::move(job));
-    HWND window = m_window.load();
-    if (window == nullptr ||
-        !PostMessageW(window, kRunJobMessage, 0, reinterpret_cast<LPARAM>(owned)))
-        delete owned;
+    std::lock_guard lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    wake();
+}
+
+void WindowMainThread::attach(HWND window) {
+    std::lock_guard lock(m_mutex);
+    m_window = window;
+    if (!m_jobs.empty()) wake();
+}
+
+// A wake that cannot be posted (the queue is full, or there is no window yet) is tried
+// again with the next job; the jobs wait meanwhile.
+void WindowMainThread::wake() {
+    if (m_window != nullptr && !m_wake_posted)
+        m_wake_posted = PostMessageW(m_window, kWakeMessage, 0, 0) != FALSE;
+}
+
+void WindowMainThread::run_queued() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(m_mutex);
+        jobs.swap(m_jobs);
+        m_wake_posted = false;
+    }
+    for (auto& job : jobs) job();
 }
 
 }  // namespace quenlark::shell

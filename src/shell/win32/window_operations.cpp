@@ -54,9 +54,8 @@ void add_actions(ShellOperations& operations, ShellWindow& shell) {
     // Closed after the reply has been sent.
     add_action(operations, shell, "window|close",
                [](ShellWindow& s) { PostMessageW(s.window, WM_CLOSE, 0, 0); });
-    add_action(operations, shell, "window|toggle_maximize", [](ShellWindow& s) {
-        ShowWindow(s.window, IsZoomed(s.window) ? SW_RESTORE : SW_MAXIMIZE);
-    });
+    // Fixed in size: nothing to maximise (the page is told so by is_maximizable).
+    add_action(operations, shell, "window|toggle_maximize", [](ShellWindow&) {});
     add_action(operations, shell, "webview|toggle_devtools",
                [](ShellWindow& s) { s.view->OpenDevToolsWindow(); });
     operations["window|start_dragging"] = [&shell](const Json&) {
@@ -97,7 +96,7 @@ void add_queries(ShellOperations& operations, ShellWindow& shell) {
     add_query(operations, shell, "window|is_fullscreen", [](HWND) -> Json { return false; });
     add_query(operations, shell, "window|is_decorated", [](HWND) -> Json { return false; });
     add_query(operations, shell, "window|is_resizable", [](HWND) -> Json { return false; });
-    add_query(operations, shell, "window|is_maximizable", [](HWND) -> Json { return true; });
+    add_query(operations, shell, "window|is_maximizable", [](HWND) -> Json { return false; });
     add_query(operations, shell, "window|is_minimizable", [](HWND) -> Json { return true; });
     add_query(operations, shell, "window|is_closable", [](HWND) -> Json { return true; });
     add_query(operations, shell, "window|title", [](HWND) -> Json { return kWindowTitle; });

@@ -240,6 +240,50 @@ TEST_F(WindowTest, AForeignWakeUpMessageCarriesNothingThatRuns) {
     EXPECT_EQ(web.posted.front().text, reply(1, "still here"));
 }
 
+// A job posted before the window exists, or while its message could not be posted, waits
+// in the queue and runs on the window's thread, where whatever it holds is also let go.
+TEST(WindowMainThread, KeepsJobsUntilTheWindowCanRunThemOnItsThread) {
+    struct Witness {
+        DWORD* released_on;
+        ~Witness() {
+            if (released_on != nullptr) *released_on = GetCurrentThreadId();
+        }
+    };
+    WindowMainThread main_thread;
+    DWORD ran_on = 0;
+    DWORD released_on = 0;
+    std::thread worker([&] {
+        auto witness = std::make_shared<Witness>(Witness{&released_on});
+        main_thread.post([&ran_on, witness] { ran_on = GetCurrentThreadId(); });
+    });
+    worker.join();
+    EXPECT_EQ(ran_on, 0u);
+
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        auto* queue = reinterpret_cast<WindowMainThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (queue != nullptr && message == kWakeMessage) {
+            queue->run_queued();
+            return 0;
+        }
+        return DefWindowProcW(window, message, w, l);
+    };
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"QuenlarkMainThreadTest";
+    ASSERT_NE(RegisterClassExW(&type), 0);
+    HWND window = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  type.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&main_thread));
+    main_thread.attach(window);
+    MSG message;
+    while (ran_on == 0 && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    EXPECT_EQ(ran_on, GetCurrentThreadId());
+    EXPECT_EQ(released_on, GetCurrentThreadId());
+    DestroyWindow(window);
+}
+
 // Each set-up step whose failure would leave a blank window or a null web view ends the
 // set-up with its cause instead.
 class SetupFailure : public WindowTest, public ::testing::WithParamInterface<const char*> {};
