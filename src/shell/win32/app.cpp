@@ -1,17 +1,14 @@
 #include "shell/app.h"
 
 #include <windows.h>
-// The known folders need the types above.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <cstdio>
 
+#include "platform/win32/known_folder.h"
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/identity.h"
 #include "shell/private_origin.h"
-#include "shell/toolkit_free_operations.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/shell_window.h"
 
@@ -24,17 +21,13 @@ using platform::widen;
 // The web view keeps its profile per user, not beside the executable (often a download
 // folder, or one the user cannot write).
 std::wstring profile_folder() {
-    PWSTR local = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
-        folder = std::wstring(local) + L"\\" + widen(kAppIdentifier) + L"\\WebView2";
-    CoTaskMemFree(local);
-    return folder;
+    auto local = platform::known_folder(FOLDERID_LocalAppData);
+    if (!local) return {};
+    return (*local / kAppIdentifier / "WebView2").wstring();
 }
 
-void drain_events(ShellWindow& shell) {
-    std::string script = shell.events.take_delivery_script();
-    if (!script.empty() && shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
+void run_script(ShellWindow& shell, const std::string& script) {
+    if (shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
 }
 
 void configure_view(ShellWindow& shell) {
@@ -52,22 +45,16 @@ void configure_view(ShellWindow& shell) {
     if (SUCCEEDED(shell.controller->QueryInterface(IID_ICoreWebView2Controller2, &controller)))
         controller->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, 10, 10, 15});
     RECT bounds;
-    GetClientRect(shell.window, &bounds);
+    ::GetClientRect(shell.window, &bounds);
     shell.controller->put_Bounds(bounds);
 }
 
-ShellOperations shell_operations(ShellWindow& shell) {
-    ShellOperations operations = toolkit_free_operations(shell.events);
-    add_window_operations(shell, operations);
-    return operations;
-}
-
 void show_page(ShellWindow& shell) {
-    HRESULT asked = shell.view->Navigate(widen(private_uri(shell.context.start_page)).c_str());
+    HRESULT asked = shell.view->Navigate(widen(private_uri(shell.core.context.start_page)).c_str());
     if (auto loading = checked(asked, "cannot load the page"); !loading)
         return abandon_setup(shell, loading.error());
-    ShowWindow(shell.window, SW_SHOWNORMAL);
-    SetForegroundWindow(shell.window);
+    ::ShowWindow(shell.window, SW_SHOWNORMAL);
+    ::SetForegroundWindow(shell.window);
     shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
@@ -131,9 +118,9 @@ Result<void> start_web_view(ShellWindow& shell) {
 }  // namespace
 
 ShellWindow::ShellWindow(AppContext app_context, EnvironmentFactory environment)
-    : context(std::move(app_context)),
-      make_environment(std::move(environment)),
-      events([this] { main_thread.post([this] { drain_events(*this); }); }) {}
+    : make_environment(std::move(environment)),
+      core(std::move(app_context), main_thread,
+           [this](const std::string& script) { run_script(*this, script); }) {}
 
 std::string hresult_text(const char* what, HRESULT result) {
     char code[16];
@@ -149,31 +136,30 @@ Result<void> checked(HRESULT result, const char* what) {
 
 void abandon_setup(ShellWindow& shell, std::string failure) {
     if (!shell.setup_failure) shell.setup_failure = std::move(failure);
-    PostQuitMessage(1);
+    ::PostQuitMessage(1);
 }
 
 Result<void> run_app(AppContext context) {
     return run_window(std::move(context), [](LPCWSTR profile, auto* done) {
-        return CreateCoreWebView2EnvironmentWithOptions(nullptr, profile, nullptr, done);
+        return ::CreateCoreWebView2EnvironmentWithOptions(nullptr, profile, nullptr, done);
     });
 }
 
 Result<void> run_window(AppContext context, EnvironmentFactory environment) {
-    if (HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
+    if (HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
         return fail(hresult_text("cannot start COM", com));
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
     auto* shell = new ShellWindow(std::move(context), std::move(environment));
-    auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
-                                         shell_operations(*shell), shell->workers,
-                                         shell->main_thread, shell->events);
-    if (!dispatcher) return fail(dispatcher);
-    shell->dispatcher = std::move(*dispatcher);
+    ShellOperations window_operations;
+    add_window_operations(*shell, window_operations);
+    if (auto started = shell->core.start_dispatcher(std::move(window_operations)); !started)
+        return started;
     if (auto started = start_web_view(*shell); !started) return fail(started);
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
     }
     if (shell->setup_failure) return fail(*shell->setup_failure);
     return {};

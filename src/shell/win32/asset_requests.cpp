@@ -7,6 +7,7 @@
 #include "shell/identity.h"
 #include "shell/private_origin.h"
 #include "shell/win32/com_handler.h"
+#include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"
 
 namespace quenlark::shell {
@@ -27,16 +28,13 @@ const wchar_t* reason_phrase(int status) {
 }
 
 AssetResponse answer(const ShellWindow& shell, ICoreWebView2WebResourceRequest* request) {
-    LPWSTR uri = nullptr;
-    std::optional<std::string> path;
-    if (SUCCEEDED(request->get_Uri(&uri)) && uri != nullptr)
-        path = private_request_path(platform::narrow(uri));
-    CoTaskMemFree(uri);
+    std::optional<std::string> path =
+        private_request_path(taken_text([&](LPWSTR* out) { return request->get_Uri(out); }));
     if (!path) {
         std::string text = "no such origin";
         return {404, "", "text/plain", std::vector<std::uint8_t>(text.begin(), text.end())};
     }
-    return serve_asset(shell.context.assets, *path);
+    return serve_asset(shell.core.context.assets, *path);
 }
 
 HRESULT on_request(ShellWindow& shell, ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -44,7 +42,7 @@ HRESULT on_request(ShellWindow& shell, ICoreWebView2WebResourceRequestedEventArg
     if (FAILED(args->get_Request(&request))) return S_OK;
     AssetResponse served = answer(shell, request.Get());
     ComPtr<IStream> body;
-    body.Attach(SHCreateMemStream(served.body.data(), static_cast<UINT>(served.body.size())));
+    body.Attach(::SHCreateMemStream(served.body.data(), static_cast<UINT>(served.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> response;
     std::wstring headers = widen("Content-Type: " + served.mime_type);
     HRESULT made = shell.environment->CreateWebResourceResponse(

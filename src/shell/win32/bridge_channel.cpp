@@ -1,24 +1,15 @@
 #include "platform/win32/wide_text.h"
 #include "shell/private_origin.h"
-#include "shell/web_message.h"
 #include "shell/win32/com_handler.h"
+#include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"
+#include "shell/win32/web_message.h"
 
 namespace quenlark::shell {
 
 namespace {
 
-using platform::narrow;
 using platform::widen;
-
-// A text the runtime allocated, as UTF-8; empty when the call failed.
-template <class Getter>
-std::string taken_text(Getter get) {
-    LPWSTR text = nullptr;
-    std::string taken = SUCCEEDED(get(&text)) && text != nullptr ? narrow(text) : std::string();
-    CoTaskMemFree(text);
-    return taken;
-}
 
 // A call counts only from a document of the private origin; anything else reaches the
 // dispatcher without a key and is refused there.
@@ -31,7 +22,7 @@ HRESULT on_message(ShellWindow& shell, ICoreWebView2WebMessageReceivedEventArgs*
     if (!is_private_origin_uri(source)) message->call = Call{};
     // Each document numbers its calls from 1: a reply that outlived its document would
     // settle another call.
-    shell.dispatcher->dispatch(
+    shell.core.dispatcher->dispatch(
         message->call, [&shell, asked_in = shell.document, id = message->id](Result<Json> result) {
             if (shell.document != asked_in || !shell.view) return;
             shell.view->PostWebMessageAsString(widen(encode_web_reply(id, result)).c_str());
@@ -53,7 +44,7 @@ HRESULT on_new_document(ShellWindow& shell) {
                      IID_ICoreWebView2ContentLoadingEventHandler,
                      [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
                          ++shell.document;
-                         shell.events.clear_listeners();
+                         shell.core.events.clear_listeners();
                          return S_OK;
                      });
 }
@@ -75,7 +66,7 @@ Result<void> connect_bridge(ShellWindow& shell, std::function<void()> then) {
                 then();
             return S_OK;
         });
-    std::wstring script = widen(top_frame_bridge_script(shell.context.call_key.text()));
+    std::wstring script = widen(top_frame_bridge_script(shell.core.context.call_key.text()));
     HRESULT started = shell.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), injected);
     injected->Release();
     return checked(started, "cannot inject the bridge");

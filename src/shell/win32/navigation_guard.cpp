@@ -1,6 +1,6 @@
-#include "platform/win32/wide_text.h"
 #include "shell/private_origin.h"
 #include "shell/win32/com_handler.h"
+#include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"
 
 namespace quenlark::shell {
@@ -8,11 +8,7 @@ namespace quenlark::shell {
 namespace {
 
 bool is_private(ICoreWebView2NavigationStartingEventArgs* args) {
-    LPWSTR uri = nullptr;
-    bool ours = SUCCEEDED(args->get_Uri(&uri)) && uri != nullptr &&
-                is_private_origin_uri(platform::narrow(uri));
-    ::CoTaskMemFree(uri);
-    return ours;
+    return is_private_origin_uri(taken_text([&](LPWSTR* out) { return args->get_Uri(out); }));
 }
 
 // Every navigation of every frame stays inside the private origin: other sites, files

@@ -15,10 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/app_context.h"
-#include "shell/dispatcher.h"
-#include "shell/event_hub.h"
-#include "shell/worker_pool.h"
+#include "shell/shell_core.h"
 
 namespace quenlark::shell {
 
@@ -60,12 +57,9 @@ Result<void> run_window(AppContext context, EnvironmentFactory environment);
 struct ShellWindow {
     ShellWindow(AppContext app_context, EnvironmentFactory environment);
 
-    AppContext context;
     EnvironmentFactory make_environment;
     WindowMainThread main_thread;
-    WorkerPool workers{3};
-    EventHub events;
-    std::unique_ptr<Dispatcher> dispatcher;
+    ShellCore core;
     HWND window = nullptr;
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
