@@ -117,8 +117,8 @@ Result<void> start_web_view(ShellWindow& shell) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(AppContext app_context, EnvironmentFactory environment)
-    : make_environment(std::move(environment)),
+ShellWindow::ShellWindow(AppContext app_context, EnvironmentFactory factory)
+    : make_environment(std::move(factory)),
       core(std::move(app_context), main_thread,
            [this](const std::string& script) { run_script(*this, script); }) {}
 

@@ -55,7 +55,7 @@ using EnvironmentFactory = std::function<HRESULT(
 Result<void> run_window(AppContext context, EnvironmentFactory environment);
 
 struct ShellWindow {
-    ShellWindow(AppContext app_context, EnvironmentFactory environment);
+    ShellWindow(AppContext app_context, EnvironmentFactory factory);
 
     EnvironmentFactory make_environment;
     WindowMainThread main_thread;
