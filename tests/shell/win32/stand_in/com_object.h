@@ -66,6 +66,14 @@ private:
     ULONG m_references = 1;
 };
 
+// An object handed out with a reference of the caller's own, as a getter hands it out.
+template <class Interface>
+HRESULT hand_out(Interface* object, Interface** out) {
+    *out = object;
+    if (object != nullptr) object->AddRef();
+    return S_OK;
+}
+
 }  // namespace quenlark::stand_in
 
 // A method the window has no business calling: recorded, and refused as the runtime refuses

@@ -100,11 +100,11 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
         record("get_Request");
-        return m_request.CopyTo(request);
+        return hand_out<ICoreWebView2WebResourceRequest>(m_request.Get(), request);
     }
     HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
         record("get_Response");
-        return m_response.CopyTo(response);
+        return hand_out(m_response.Get(), response);
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
         record("put_Response");

@@ -19,7 +19,7 @@ View::~View() { m_world.view_gone(); }
 
 HRESULT View::get_Settings(ICoreWebView2Settings** settings) {
     record("get_Settings");
-    return m_settings.CopyTo(settings);
+    return hand_out<ICoreWebView2Settings>(m_settings.Get(), settings);
 }
 
 HRESULT View::Navigate(LPCWSTR uri) {
@@ -158,7 +158,7 @@ HRESULT Controller::Close() {
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** view) {
     if (HRESULT refused = enter("get_CoreWebView2"); FAILED(refused)) return refused;
     if (!m_view) return E_UNEXPECTED;  // closed
-    return m_view.CopyTo(view);
+    return hand_out<ICoreWebView2>(m_view.Get(), view);
 }
 
 HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* colour) {
