@@ -131,7 +131,7 @@ TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) 
     for (const auto& made : web.journal.calls())
         EXPECT_EQ(made.thread, GetCurrentThreadId()) << made.method;
     EXPECT_TRUE(web.closed);
-    EXPECT_EQ(web.journal.live_objects(), 0);
+    EXPECT_EQ(web.journal.live_objects(), 0) << web.journal.live_kinds();
 }
 
 TEST_F(WindowTest, AnswersEachCallOfThePrivateOriginWithItsKeyAndRefusesTheRest) {

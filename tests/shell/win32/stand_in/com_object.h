@@ -19,9 +19,9 @@ class ComObject : public Interface {
 public:
     ComObject(Journal& journal, const char* kind, std::initializer_list<const IID*> interfaces)
         : m_journal(journal), m_kind(kind), m_interfaces(interfaces) {
-        m_journal.object_made();
+        m_journal.object_made(m_kind);
     }
-    virtual ~ComObject() { m_journal.object_gone(); }
+    virtual ~ComObject() { m_journal.object_gone(m_kind); }
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;
 

@@ -23,13 +23,15 @@ public:
         std::lock_guard lock(m_mutex);
         m_calls.push_back({std::string(kind) + "." + method, GetCurrentThreadId()});
     }
-    void object_made() {
+    void object_made(const char* kind) {
         std::lock_guard lock(m_mutex);
         ++m_live;
+        ++m_live_by_kind[kind];
     }
-    void object_gone() {
+    void object_gone(const char* kind) {
         std::lock_guard lock(m_mutex);
         --m_live;
+        --m_live_by_kind[kind];
     }
 
     // Makes every later call of `method` ("View.Navigate") fail with `error`.
@@ -58,11 +60,20 @@ public:
         std::lock_guard lock(m_mutex);
         return m_live;
     }
+    // "View 1, Controller 1": what is still alive, for a failure's message.
+    std::string live_kinds() const {
+        std::lock_guard lock(m_mutex);
+        std::string text;
+        for (const auto& [kind, count] : m_live_by_kind)
+            if (count != 0) text += (text.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+        return text;
+    }
 
 private:
     mutable std::mutex m_mutex;
     std::vector<CallRecord> m_calls;
     long m_live = 0;
+    std::map<std::string, long> m_live_by_kind;
     std::map<std::string, HRESULT> m_refusals;
 };
 

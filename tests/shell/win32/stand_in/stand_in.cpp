@@ -69,14 +69,17 @@ std::string origin_of(const std::string& uri) {
 // The same-origin files a document names: the page's src and href attributes, and a
 // script's static and dynamic imports.
 std::vector<std::string> named_files(const Served& document) {
-    static const std::regex kHtml(R"re((?:src|href)\s*=\s*"([^"#?]+)")re");
-    static const std::regex kScript(R"re((?:import\s*\(?|from)\s*["'](\.{0,2}/[^"']+)["'])re");
+    // Attributes, and the fonts the inline style sheet names with url(...).
+    static const std::regex kHtml(
+        R"re((?:src|href)\s*=\s*"([^"#?]+)"|url\(\s*["']?([^"')#?]+)["']?\s*\))re");
+    // The build writes dynamic imports with template quotes.
+    static const std::regex kScript(R"re((?:import\s*\(?|from)\s*["'`](\.{0,2}/[^"'`]+)["'`])re");
     std::string text(document.body.begin(), document.body.end());
     const std::regex& pattern =
         document.headers.find("javascript") != std::string::npos ? kScript : kHtml;
     std::vector<std::string> names;
     for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-        std::string name = (*it)[1];
+        std::string name = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
         if (name.find("://") != std::string::npos || name.rfind("data:", 0) == 0) continue;
         if (name.rfind("./", 0) == 0)
             name = folder_of(document.uri) + name.substr(2);
