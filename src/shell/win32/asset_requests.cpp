@@ -6,6 +6,7 @@
 #include "shell/asset_server.h"
 #include "shell/identity.h"
 #include "shell/private_origin.h"
+#include "shell/win32/com_adopt.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"
@@ -42,7 +43,7 @@ HRESULT on_request(ShellWindow& shell, ICoreWebView2WebResourceRequestedEventArg
     if (FAILED(args->get_Request(&request))) return S_OK;
     AssetResponse served = answer(shell, request.Get());
     ComPtr<IStream> body;
-    body.Attach(::SHCreateMemStream(served.body.data(), static_cast<UINT>(served.body.size())));
+    adopt(body, ::SHCreateMemStream(served.body.data(), static_cast<UINT>(served.body.size())));
     ComPtr<ICoreWebView2WebResourceResponse> response;
     std::wstring headers = widen("Content-Type: " + served.mime_type);
     HRESULT made = shell.environment->CreateWebResourceResponse(

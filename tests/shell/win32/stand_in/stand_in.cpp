@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "platform/win32/wide_text.h"
+#include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/event_args.h"
 #include "shell/win32/stand_in/web_view.h"
 
@@ -12,6 +13,7 @@ namespace quenlark::stand_in {
 namespace {
 
 using platform::narrow;
+using shell::adopt;
 using platform::widen;
 
 constexpr UINT kRunJob = WM_APP + 7;
@@ -115,7 +117,7 @@ HRESULT StandIn::create_environment(
     ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> handler(done);
     later([this, handler] {
         ComPtr<Environment> environment;
-        environment.Attach(new Environment(*this));
+        adopt(environment, new Environment(*this));
         handler->Invoke(S_OK, environment.Get());
     });
     return S_OK;
@@ -159,7 +161,7 @@ Served StandIn::request(const std::string& uri) {
         return seen;
     }
     ComPtr<ResourceRequestedArgs> args;
-    args.Attach(new ResourceRequestedArgs(journal, widen(uri)));
+    adopt(args, new ResourceRequestedArgs(journal, widen(uri)));
     m_view->resource_requested.raise(static_cast<ICoreWebView2*>(m_view), args.Get());
     if (Response* response = args->response()) {
         response->get_StatusCode(&seen.status);
@@ -183,7 +185,7 @@ void StandIn::load(std::string uri) {
     if (m_fail_before_load && m_loads == 0) return fail_process(*m_fail_before_load);
     UINT64 id = ++m_navigation_id;
     ComPtr<NavigationStartingArgs> starting;
-    starting.Attach(new NavigationStartingArgs(journal, widen(uri), id));
+    adopt(starting, new NavigationStartingArgs(journal, widen(uri), id));
     m_view->navigation_starting.raise(static_cast<ICoreWebView2*>(m_view), starting.Get());
     if (starting->cancelled() || m_view == nullptr) return;
     new_document();
@@ -192,7 +194,7 @@ void StandIn::load(std::string uri) {
     load_assets(std::move(pending));
     if (m_view == nullptr) return;
     ComPtr<NavigationCompletedArgs> completed;
-    completed.Attach(new NavigationCompletedArgs(journal, id, page.status == 200));
+    adopt(completed, new NavigationCompletedArgs(journal, id, page.status == 200));
     m_view->navigation_completed.raise(static_cast<ICoreWebView2*>(m_view), completed.Get());
     if (++m_loads == 1) SetTimer(m_queue, kStepTimer, kStepMilliseconds, nullptr);
 }
@@ -218,7 +220,7 @@ void StandIn::tick() {
 void StandIn::post_message(std::string_view source, std::string_view text) {
     if (m_view == nullptr) return;
     ComPtr<MessageArgs> args;
-    args.Attach(new MessageArgs(journal, widen(source), widen(text)));
+    adopt(args, new MessageArgs(journal, widen(source), widen(text)));
     m_view->message_received.raise(static_cast<ICoreWebView2*>(m_view), args.Get());
 }
 
@@ -227,12 +229,12 @@ bool StandIn::navigate(Navigation kind, std::string_view uri) {
     auto* sender = static_cast<ICoreWebView2*>(m_view);
     if (kind == Navigation::NewWindow) {
         ComPtr<NewWindowArgs> args;
-        args.Attach(new NewWindowArgs(journal, widen(uri)));
+        adopt(args, new NewWindowArgs(journal, widen(uri)));
         m_view->new_window_requested.raise(sender, args.Get());
         return args->handled();
     }
     ComPtr<NavigationStartingArgs> args;
-    args.Attach(new NavigationStartingArgs(journal, widen(uri), ++m_navigation_id));
+    adopt(args, new NavigationStartingArgs(journal, widen(uri), ++m_navigation_id));
     auto& handlers = kind == Navigation::TopFrame ? m_view->navigation_starting
                                                   : m_view->frame_navigation_starting;
     handlers.raise(sender, args.Get());
@@ -247,14 +249,14 @@ void StandIn::new_document() {
     if (m_view == nullptr) return;
     ++document;
     ComPtr<ContentLoadingArgs> args;
-    args.Attach(new ContentLoadingArgs(journal, m_navigation_id));
+    adopt(args, new ContentLoadingArgs(journal, m_navigation_id));
     m_view->content_loading.raise(static_cast<ICoreWebView2*>(m_view), args.Get());
 }
 
 void StandIn::fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
     if (m_view == nullptr) return;
     ComPtr<ProcessFailedArgs> args;
-    args.Attach(new ProcessFailedArgs(journal, kind));
+    adopt(args, new ProcessFailedArgs(journal, kind));
     m_view->process_failed.raise(static_cast<ICoreWebView2*>(m_view), args.Get());
 }
 

@@ -1,3 +1,4 @@
+#include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/web_view.h"
 
 #include "platform/win32/wide_text.h"
@@ -7,6 +8,7 @@
 namespace quenlark::stand_in {
 
 using platform::narrow;
+using shell::adopt;
 
 View::View(StandIn& world)
     : ComObject(world.journal, "View", {&IID_ICoreWebView2}),
@@ -182,7 +184,7 @@ HRESULT Environment::CreateCoreWebView2Controller(
     m_world.later([&world, parent, handler] {
         auto* view = new View(world);
         ComPtr<Controller> controller;
-        controller.Attach(new Controller(world, parent, view));
+        adopt(controller, new Controller(world, parent, view));
         view->Release();  // the controller holds it
         world.controller_made(parent, controller.Get(), view);
         handler->Invoke(S_OK, controller.Get());
