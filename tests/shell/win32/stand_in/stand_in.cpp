@@ -13,8 +13,8 @@ namespace quenlark::stand_in {
 namespace {
 
 using platform::narrow;
-using shell::adopt;
 using platform::widen;
+using shell::adopt;
 
 constexpr UINT kRunJob = WM_APP + 7;
 constexpr UINT_PTR kStepTimer = 1;

@@ -1,7 +1,7 @@
-#include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/web_view.h"
 
 #include "platform/win32/wide_text.h"
+#include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/event_args.h"
 #include "shell/win32/stand_in/task_text.h"
 
