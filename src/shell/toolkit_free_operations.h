@@ -1,6 +1,7 @@
 #pragma once
 // The shell's operations that are the same on every window toolkit: events, application
-// facts and path utilities. Each toolkit adds its window operations to these.
+// facts, path utilities and the window queries the configuration answers. Each toolkit adds
+// its window operations to these.
 
 #include "shell/event_hub.h"
 #include "shell/shell_operation.h"

@@ -8,7 +8,7 @@ import { startSession } from './support/page_session.mjs';
 
 const read = (name) => readFileSync(new URL(`../../src/shell/${name}`, import.meta.url), 'utf8').trimEnd();
 const bridge = read('bridge_script.js');
-const transport = read('web_message_transport.js');
+const transport = read('win32/web_message_transport.js');
 const key = 'cd'.repeat(32);
 
 function fakeChannel() {

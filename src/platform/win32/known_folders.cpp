@@ -8,21 +8,26 @@
 #include <string>
 
 #include "platform/win32/folder_fallbacks.h"
+#include "platform/win32/known_folder.h"
 #include "platform/win32/wide_text.h"
 
 namespace quenlark::platform {
-namespace {
 
-std::optional<std::filesystem::path> shell_folder(KnownFolder folder) {
-    REFKNOWNFOLDERID id = folder == KnownFolder::Desktop     ? FOLDERID_Desktop
-                          : folder == KnownFolder::StartMenu ? FOLDERID_StartMenu
-                                                             : FOLDERID_RoamingAppData;
+std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
     PWSTR found = nullptr;
     HRESULT result = ::SHGetKnownFolderPath(id, 0, nullptr, &found);
     std::optional<std::filesystem::path> path;
     if (SUCCEEDED(result) && found != nullptr) path = std::filesystem::path(found);
     ::CoTaskMemFree(found);
     return path;
+}
+
+namespace {
+
+std::optional<std::filesystem::path> shell_folder(KnownFolder folder) {
+    return known_folder(folder == KnownFolder::Desktop     ? FOLDERID_Desktop
+                        : folder == KnownFolder::StartMenu ? FOLDERID_StartMenu
+                                                           : FOLDERID_RoamingAppData);
 }
 
 // Unset, empty or not valid UTF-16 (an unpaired surrogate) counts as not available. An empty

@@ -3,7 +3,6 @@
 #include "shell/gtk/shell_window.h"
 #include "shell/identity.h"
 #include "shell/private_origin.h"
-#include "shell/toolkit_free_operations.h"
 
 namespace quenlark::shell {
 
@@ -52,7 +51,7 @@ WebKitSettings* make_settings() {
 // An ephemeral context keeps no profile, cache or storage on disk.
 WebKitWebView* make_view(ShellWindow& shell, WebKitUserContentManager* content) {
     WebKitWebContext* web_context = webkit_web_context_new_ephemeral();
-    serve_assets(web_context, shell.context.assets);
+    serve_assets(web_context, shell.core.context.assets);
     WebKitSettings* settings = make_settings();
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                               "user-content-manager", content, "settings", settings,
@@ -66,14 +65,8 @@ WebKitWebView* make_view(ShellWindow& shell, WebKitUserContentManager* content) 
     return view;
 }
 
-ShellOperations shell_operations(ShellWindow& shell) {
-    ShellOperations operations = toolkit_free_operations(shell.events);
-    add_window_operations(shell, operations);
-    return operations;
-}
-
 void open_window(ShellWindow& shell) {
-    shell.window = make_window(shell.context.icon);
+    shell.window = make_window(shell.core.context.icon);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     shell.view = make_view(shell, content);
     gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
@@ -88,7 +81,7 @@ void open_window(ShellWindow& shell) {
     connect_inspector_toggle(shell);
     gtk_widget_show_all(GTK_WIDGET(shell.window));
     gtk_window_present(shell.window);
-    webkit_web_view_load_uri(shell.view, private_uri(shell.context.start_page).c_str());
+    webkit_web_view_load_uri(shell.view, private_uri(shell.core.context.start_page).c_str());
 }
 
 }  // namespace
@@ -100,11 +93,10 @@ Result<void> run_app(AppContext context) {
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
     auto* shell = new ShellWindow(std::move(context));
-    auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
-                                         shell_operations(*shell), shell->workers,
-                                         shell->main_thread, shell->events);
-    if (!dispatcher) return fail(dispatcher);
-    shell->dispatcher = std::move(*dispatcher);
+    ShellOperations window_operations;
+    add_window_operations(*shell, window_operations);
+    if (auto started = shell->core.start_dispatcher(std::move(window_operations)); !started)
+        return started;
     open_window(*shell);
     gtk_main();
     return {};

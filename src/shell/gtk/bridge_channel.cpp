@@ -45,15 +45,15 @@ Reply reply_to(WebKitScriptMessageReply* reply, JSCContext* script_context) {
 gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                  gpointer data) {
     auto& shell = *static_cast<ShellWindow*>(data);
-    shell.dispatcher->dispatch(read_call(shell, value),
-                               reply_to(reply, jsc_value_get_context(value)));
+    shell.core.dispatcher->dispatch(read_call(shell, value),
+                                    reply_to(reply, jsc_value_get_context(value)));
     return TRUE;
 }
 
 // A new document has no listeners yet.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
     if (load_event == WEBKIT_LOAD_COMMITTED)
-        static_cast<ShellWindow*>(data)->events.clear_listeners();
+        static_cast<ShellWindow*>(data)->core.events.clear_listeners();
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void connect_bridge(ShellWindow& shell, WebKitUserContentManager* content) {
     std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_call), &shell);
 
-    std::string source = bridge_script(shell.context.call_key.text(), webkit_transport());
+    std::string source = bridge_script(shell.core.context.call_key.text(), webkit_transport());
     std::string origin_pattern = private_uri("*");
     const char* allowed[] = {origin_pattern.c_str(), nullptr};
     WebKitUserScript* script =

@@ -4,9 +4,8 @@ namespace quenlark::shell {
 
 namespace {
 
-void deliver_events(ShellWindow& shell) {
-    std::string script = shell.events.take_delivery_script();
-    if (script.empty() || shell.view == nullptr) return;
+void run_script(ShellWindow& shell, const std::string& script) {
+    if (shell.view == nullptr) return;
     webkit_web_view_evaluate_javascript(shell.view, script.c_str(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
@@ -15,7 +14,7 @@ void deliver_events(ShellWindow& shell) {
 }  // namespace
 
 ShellWindow::ShellWindow(AppContext app_context)
-    : context(std::move(app_context)),
-      events([this] { main_thread.post([this] { deliver_events(*this); }); }) {}
+    : core(std::move(app_context), main_thread,
+           [this](const std::string& script) { run_script(*this, script); }) {}
 
 }  // namespace quenlark::shell

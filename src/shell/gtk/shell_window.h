@@ -8,10 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/app_context.h"
-#include "shell/dispatcher.h"
-#include "shell/event_hub.h"
-#include "shell/worker_pool.h"
+#include "shell/shell_core.h"
 
 namespace quenlark::shell {
 
@@ -33,11 +30,8 @@ struct HeldButton {
 struct ShellWindow {
     explicit ShellWindow(AppContext app_context);
 
-    AppContext context;
     GlibMainThread main_thread;
-    WorkerPool workers{3};
-    EventHub events;
-    std::unique_ptr<Dispatcher> dispatcher;
+    ShellCore core;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     HeldButton held_button;

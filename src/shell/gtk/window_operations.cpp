@@ -112,8 +112,6 @@ void add_geometry_queries(ShellOperations& operations, ShellWindow& shell) {
         gdk_device_get_position(pointer, nullptr, &x, &y);
         return position_json(x, y, scale_of(s));
     });
-    add_query(operations, shell, "webview|webview_position",
-              [](ShellWindow&) { return position_json(0, 0, 1); });
     add_query(operations, shell, "webview|webview_size", [](ShellWindow& s) {
         GtkAllocation area;
         gtk_widget_get_allocation(GTK_WIDGET(s.view), &area);
@@ -145,21 +143,11 @@ void add_state_queries(ShellOperations& operations, ShellWindow& shell) {
     // Fixed by the window configuration.
     add_query(operations, shell, "window|is_maximizable",
               [](ShellWindow&) -> json { return true; });
-    add_query(operations, shell, "window|is_minimizable",
-              [](ShellWindow&) -> json { return true; });
-    add_query(operations, shell, "window|is_closable", [](ShellWindow&) -> json { return true; });
-    add_query(operations, shell, "window|title",
-              [](ShellWindow& s) -> json { return gtk_window_get_title(s.window); });
     add_query(operations, shell, "window|theme", [](ShellWindow&) -> json {
         gboolean dark = FALSE;
         g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
                      nullptr);
         return dark ? "dark" : "light";
-    });
-    add_query(operations, shell, "window|get_all_windows",
-              [](ShellWindow&) -> json { return json::array({kWindowLabel}); });
-    add_query(operations, shell, "webview|get_all_webviews", [](ShellWindow&) -> json {
-        return json::array({{{"label", kWindowLabel}, {"windowLabel", kWindowLabel}}});
     });
 }
 

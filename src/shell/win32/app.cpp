@@ -1,17 +1,14 @@
 #include "shell/app.h"
 
 #include <windows.h>
-// The known folders need the types above.
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <cstdio>
 
+#include "platform/win32/known_folder.h"
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/identity.h"
 #include "shell/private_origin.h"
-#include "shell/toolkit_free_operations.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/shell_window.h"
 
@@ -24,17 +21,13 @@ using platform::widen;
 // The web view keeps its profile per user, not beside the executable (often a download
 // folder, or one the user cannot write).
 std::wstring profile_folder() {
-    PWSTR local = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
-        folder = std::wstring(local) + L"\\" + widen(kAppIdentifier) + L"\\WebView2";
-    CoTaskMemFree(local);
-    return folder;
+    auto local = platform::known_folder(FOLDERID_LocalAppData);
+    if (!local) return {};
+    return (*local / kAppIdentifier / "WebView2").wstring();
 }
 
-void drain_events(ShellWindow& shell) {
-    std::string script = shell.events.take_delivery_script();
-    if (!script.empty() && shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
+void run_script(ShellWindow& shell, const std::string& script) {
+    if (shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
 }
 
 void configure_view(ShellWindow& shell) {
@@ -52,21 +45,27 @@ void configure_view(ShellWindow& shell) {
     if (SUCCEEDED(shell.controller->QueryInterface(IID_ICoreWebView2Controller2, &controller)))
         controller->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{255, 10, 10, 15});
     RECT bounds;
-    GetClientRect(shell.window, &bounds);
+    ::GetClientRect(shell.window, &bounds);
     shell.controller->put_Bounds(bounds);
 }
 
-ShellOperations shell_operations(ShellWindow& shell) {
-    ShellOperations operations = toolkit_free_operations(shell.events);
-    add_window_operations(shell, operations);
-    return operations;
+void show_page(ShellWindow& shell) {
+    HRESULT asked = shell.view->Navigate(widen(private_uri(shell.core.context.start_page)).c_str());
+    if (auto loading = checked(asked, "cannot load the page"); !loading)
+        return abandon_setup(shell, loading.error());
+    ::ShowWindow(shell.window, SW_SHOWNORMAL);
+    ::SetForegroundWindow(shell.window);
+    shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
 }
 
-void show_page(ShellWindow& shell) {
-    shell.view->Navigate(widen(private_uri(shell.context.start_page)).c_str());
-    ShowWindow(shell.window, SW_SHOWNORMAL);
-    SetForegroundWindow(shell.window);
-    shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+Result<void> set_up_view(ShellWindow& shell) {
+    HRESULT got = shell.controller->get_CoreWebView2(&shell.view);
+    if (SUCCEEDED(got) && !shell.view) got = E_POINTER;
+    if (auto view = checked(got, "cannot create the web view"); !view) return view;
+    configure_view(shell);
+    for (auto step : {serve_assets, guard_navigation, watch_web_process})
+        if (auto done = step(shell); !done) return done;
+    return connect_bridge(shell, [&shell] { show_page(shell); });
 }
 
 HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller* controller) {
@@ -75,12 +74,7 @@ HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller
         return S_OK;
     }
     shell.controller = controller;
-    shell.controller->get_CoreWebView2(&shell.view);
-    configure_view(shell);
-    serve_assets(shell);
-    guard_navigation(shell);
-    watch_web_process(shell);
-    connect_bridge(shell, [&shell] { show_page(shell); });
+    if (auto set_up = set_up_view(shell); !set_up) abandon_setup(shell, set_up.error());
     return S_OK;
 }
 
@@ -115,8 +109,7 @@ Result<void> start_web_view(ShellWindow& shell) {
             return on_environment(shell, done, made);
         });
     std::wstring profile = profile_folder();
-    HRESULT started = CreateCoreWebView2EnvironmentWithOptions(
-        nullptr, profile.empty() ? nullptr : profile.c_str(), nullptr, handler);
+    HRESULT started = shell.make_environment(profile.empty() ? nullptr : profile.c_str(), handler);
     handler->Release();
     if (FAILED(started)) return fail(hresult_text("cannot start the WebView2 runtime", started));
     return {};
@@ -124,9 +117,10 @@ Result<void> start_web_view(ShellWindow& shell) {
 
 }  // namespace
 
-ShellWindow::ShellWindow(AppContext app_context)
-    : context(std::move(app_context)),
-      events([this] { main_thread.post([this] { drain_events(*this); }); }) {}
+ShellWindow::ShellWindow(AppContext app_context, EnvironmentFactory factory)
+    : make_environment(std::move(factory)),
+      core(std::move(app_context), main_thread,
+           [this](const std::string& script) { run_script(*this, script); }) {}
 
 std::string hresult_text(const char* what, HRESULT result) {
     char code[16];
@@ -135,27 +129,37 @@ std::string hresult_text(const char* what, HRESULT result) {
     return std::string(what) + ": " + (cause.empty() ? "" : cause + " ") + "(" + code + ")";
 }
 
+Result<void> checked(HRESULT result, const char* what) {
+    if (FAILED(result)) return fail(hresult_text(what, result));
+    return {};
+}
+
 void abandon_setup(ShellWindow& shell, std::string failure) {
     if (!shell.setup_failure) shell.setup_failure = std::move(failure);
-    PostQuitMessage(1);
+    ::PostQuitMessage(1);
 }
 
 Result<void> run_app(AppContext context) {
-    if (HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
+    return run_window(std::move(context), [](LPCWSTR profile, auto* done) {
+        return ::CreateCoreWebView2EnvironmentWithOptions(nullptr, profile, nullptr, done);
+    });
+}
+
+Result<void> run_window(AppContext context, EnvironmentFactory environment) {
+    if (HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com))
         return fail(hresult_text("cannot start COM", com));
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
-    auto* shell = new ShellWindow(std::move(context));
-    auto dispatcher = Dispatcher::create(shell->context.call_key, shell->context.commands,
-                                         shell_operations(*shell), shell->workers,
-                                         shell->main_thread, shell->events);
-    if (!dispatcher) return fail(dispatcher);
-    shell->dispatcher = std::move(*dispatcher);
+    auto* shell = new ShellWindow(std::move(context), std::move(environment));
+    ShellOperations window_operations;
+    add_window_operations(*shell, window_operations);
+    if (auto started = shell->core.start_dispatcher(std::move(window_operations)); !started)
+        return started;
     if (auto started = start_web_view(*shell); !started) return fail(started);
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
     }
     if (shell->setup_failure) return fail(*shell->setup_failure);
     return {};

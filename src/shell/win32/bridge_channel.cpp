@@ -1,24 +1,15 @@
 #include "platform/win32/wide_text.h"
 #include "shell/private_origin.h"
-#include "shell/web_message.h"
 #include "shell/win32/com_handler.h"
+#include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"
+#include "shell/win32/web_message.h"
 
 namespace quenlark::shell {
 
 namespace {
 
-using platform::narrow;
 using platform::widen;
-
-// A text the runtime allocated, as UTF-8; empty when the call failed.
-template <class Getter>
-std::string taken_text(Getter get) {
-    LPWSTR text = nullptr;
-    std::string taken = SUCCEEDED(get(&text)) && text != nullptr ? narrow(text) : std::string();
-    CoTaskMemFree(text);
-    return taken;
-}
 
 // A call counts only from a document of the private origin; anything else reaches the
 // dispatcher without a key and is refused there.
@@ -29,39 +20,44 @@ HRESULT on_message(ShellWindow& shell, ICoreWebView2WebMessageReceivedEventArgs*
     auto message = parse_web_message(text);
     if (!message) return S_OK;
     if (!is_private_origin_uri(source)) message->call = Call{};
-    ComPtr<ICoreWebView2> view = shell.view;
-    shell.dispatcher->dispatch(message->call, [view, id = message->id](Result<Json> result) {
-        view->PostWebMessageAsString(widen(encode_web_reply(id, result)).c_str());
-    });
+    // Each document numbers its calls from 1: a reply that outlived its document would
+    // settle another call.
+    shell.core.dispatcher->dispatch(
+        message->call, [&shell, asked_in = shell.document, id = message->id](Result<Json> result) {
+            if (shell.document != asked_in || !shell.view) return;
+            shell.view->PostWebMessageAsString(widen(encode_web_reply(id, result)).c_str());
+        });
     return S_OK;
 }
 
-void on_messages(ShellWindow& shell) {
-    subscribe(shell.view.Get(), &ICoreWebView2::add_WebMessageReceived,
-              IID_ICoreWebView2WebMessageReceivedEventHandler,
-              [&shell](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                  return on_message(shell, args);
-              });
+HRESULT on_messages(ShellWindow& shell) {
+    return subscribe(shell.view.Get(), &ICoreWebView2::add_WebMessageReceived,
+                     IID_ICoreWebView2WebMessageReceivedEventHandler,
+                     [&shell](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                         return on_message(shell, args);
+                     });
 }
 
-// A new document has no listeners yet.
-void on_new_document(ShellWindow& shell) {
-    subscribe(shell.view.Get(), &ICoreWebView2::add_ContentLoading,
-              IID_ICoreWebView2ContentLoadingEventHandler,
-              [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-                  shell.events.clear_listeners();
-                  return S_OK;
-              });
+// A new document has no listeners yet, and no calls.
+HRESULT on_new_document(ShellWindow& shell) {
+    return subscribe(shell.view.Get(), &ICoreWebView2::add_ContentLoading,
+                     IID_ICoreWebView2ContentLoadingEventHandler,
+                     [&shell](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+                         ++shell.document;
+                         shell.core.events.clear_listeners();
+                         return S_OK;
+                     });
 }
 
 }  // namespace
 
-void connect_bridge(ShellWindow& shell, std::function<void()> then) {
-    on_messages(shell);
-    on_new_document(shell);
+Result<void> connect_bridge(ShellWindow& shell, std::function<void()> then) {
+    HRESULT added = on_messages(shell);
+    if (SUCCEEDED(added)) added = on_new_document(shell);
+    if (FAILED(added)) return checked(added, "cannot connect the bridge");
     // The page is loaded only once the script is in place, so that it runs ahead of it.
-    auto* added = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                               HRESULT, LPCWSTR>(
+    auto* injected = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+                                  HRESULT, LPCWSTR>(
         IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
         [&shell, then](HRESULT error, LPCWSTR) {
             if (FAILED(error))
@@ -70,10 +66,10 @@ void connect_bridge(ShellWindow& shell, std::function<void()> then) {
                 then();
             return S_OK;
         });
-    std::wstring script = widen(top_frame_bridge_script(shell.context.call_key.text()));
-    HRESULT started = shell.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), added);
-    added->Release();
-    if (FAILED(started)) abandon_setup(shell, hresult_text("cannot inject the bridge", started));
+    std::wstring script = widen(top_frame_bridge_script(shell.core.context.call_key.text()));
+    HRESULT started = shell.view->AddScriptToExecuteOnDocumentCreated(script.c_str(), injected);
+    injected->Release();
+    return checked(started, "cannot inject the bridge");
 }
 
 }  // namespace quenlark::shell

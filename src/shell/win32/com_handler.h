@@ -62,14 +62,15 @@ struct InvokeArguments<HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> {
 };
 
 template <class Source, class Interface, class Function>
-void subscribe(Source* source,
-               HRESULT (STDMETHODCALLTYPE Source::*add)(Interface*, EventRegistrationToken*),
-               const IID& iid, Function function) {
+HRESULT subscribe(Source* source,
+                  HRESULT (STDMETHODCALLTYPE Source::*add)(Interface*, EventRegistrationToken*),
+                  const IID& iid, Function function) {
     Interface* handler =
         InvokeArguments<decltype(&Interface::Invoke)>::handler(iid, std::move(function));
     EventRegistrationToken token;
-    (source->*add)(handler, &token);
+    HRESULT added = (source->*add)(handler, &token);
     handler->Release();
+    return added;
 }
 
 }  // namespace quenlark::shell

@@ -24,7 +24,7 @@ const char* kind_text(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 HRESULT on_failed(ShellWindow& shell, ICoreWebView2ProcessFailedEventArgs* args) {
     COREWEBVIEW2_PROCESS_FAILED_KIND kind;
     if (FAILED(args->get_ProcessFailedKind(&kind)) || kind_text(kind) == nullptr) return S_OK;
-    if (!IsWindowVisible(shell.window)) {
+    if (!shell.page_loaded) {
         abandon_setup(shell, kind_text(kind));
         return S_OK;
     }
@@ -35,12 +35,20 @@ HRESULT on_failed(ShellWindow& shell, ICoreWebView2ProcessFailedEventArgs* args)
 
 }  // namespace
 
-void watch_web_process(ShellWindow& shell) {
-    subscribe(shell.view.Get(), &ICoreWebView2::add_ProcessFailed,
-              IID_ICoreWebView2ProcessFailedEventHandler,
-              [&shell](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                  return on_failed(shell, args);
-              });
+Result<void> watch_web_process(ShellWindow& shell) {
+    HRESULT added = subscribe(shell.view.Get(), &ICoreWebView2::add_ProcessFailed,
+                              IID_ICoreWebView2ProcessFailedEventHandler,
+                              [&shell](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                  return on_failed(shell, args);
+                              });
+    if (SUCCEEDED(added))
+        added = subscribe(shell.view.Get(), &ICoreWebView2::add_NavigationCompleted,
+                          IID_ICoreWebView2NavigationCompletedEventHandler,
+                          [&shell](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                              shell.page_loaded = true;
+                              return S_OK;
+                          });
+    return checked(added, "cannot watch the web view's processes");
 }
 
 }  // namespace quenlark::shell

@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide_text.h"
@@ -32,10 +33,10 @@ HICON make_icon(const WindowIcon& icon) {
     header.bV5BlueMask = 0x000000FF;
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
-                                      DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP colour = ::CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                        DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
     if (colour == nullptr) return nullptr;
     auto* pixels = static_cast<std::uint8_t*>(bits);
     for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
@@ -44,17 +45,29 @@ HICON make_icon(const WindowIcon& icon) {
         pixels[i + 2] = icon.rgba[i];
         pixels[i + 3] = icon.rgba[i + 3];
     }
-    HBITMAP mask = CreateBitmap(icon.width, icon.height, 1, 1, nullptr);
+    // The alpha channel decides; the mask (all zero, rows padded to 16 bits) keeps every pixel.
+    std::vector<std::uint8_t> clear(static_cast<std::size_t>((icon.width + 15) / 16 * 2) *
+                                    static_cast<std::size_t>(icon.height));
+    HBITMAP mask = ::CreateBitmap(icon.width, icon.height, 1, 1, clear.data());
     ICONINFO info{TRUE, 0, 0, mask, colour};
-    HICON made = CreateIconIndirect(&info);
-    DeleteObject(mask);
-    DeleteObject(colour);
+    HICON made = ::CreateIconIndirect(&info);
+    ::DeleteObject(mask);
+    ::DeleteObject(colour);
     return made;
 }
 
 SIZE window_size(HWND window) {
-    UINT dpi = GetDpiForWindow(window);
+    UINT dpi = ::GetDpiForWindow(window);
     return {scaled_to_dpi(kWindowWidth, dpi), scaled_to_dpi(kWindowHeight, dpi)};
+}
+
+// The web view gives up the runtime's objects when the window goes, so that nothing it holds
+// outlives the window.
+void close_web_view(ShellWindow& shell) {
+    if (shell.controller) shell.controller->Close();
+    shell.view.Reset();
+    shell.controller.Reset();
+    shell.environment.Reset();
 }
 
 void on_size(ShellWindow& shell, WPARAM kind) {
@@ -62,19 +75,30 @@ void on_size(ShellWindow& shell, WPARAM kind) {
     // A minimised view is hidden, as the runtime asks, so that it can idle.
     shell.controller->put_IsVisible(kind != SIZE_MINIMIZED);
     RECT bounds;
-    GetClientRect(shell.window, &bounds);
+    ::GetClientRect(shell.window, &bounds);
     shell.controller->put_Bounds(bounds);
 }
 
 LRESULT handle(ShellWindow& shell, HWND window, UINT message, WPARAM w, LPARAM l) {
     switch (message) {
-        case kRunJobMessage:
-            (*std::unique_ptr<std::function<void()>>(
-                reinterpret_cast<std::function<void()>*>(l)))();
+        case kWakeMessage:
+            shell.main_thread.run_queued();
             return 0;
         case WM_SIZE:
             on_size(shell, w);
             return 0;
+        case WM_MOVE:
+            // The runtime places its pop-ups and reports the page to accessibility tools
+            // from where it last heard the window is.
+            if (shell.controller) shell.controller->NotifyParentWindowPositionChanged();
+            return 0;
+        case WM_SYSCOMMAND:
+            // Fixed in size: maximising would only move the window to the screen's corner.
+            if ((w & 0xFFF0) == SC_MAXIMIZE) return 0;
+            return ::DefWindowProcW(window, message, w, l);
+        case WM_NCLBUTTONDBLCLK:
+            if (w == HTCAPTION) return 0;  // the page's drag strip, double-clicked
+            return ::DefWindowProcW(window, message, w, l);
         case WM_SETFOCUS:
             if (shell.controller)
                 shell.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
@@ -90,44 +114,49 @@ LRESULT handle(ShellWindow& shell, HWND window, UINT message, WPARAM w, LPARAM l
         case WM_DPICHANGED: {
             const auto* suggested = reinterpret_cast<const RECT*>(l);
             SIZE size = window_size(window);
-            SetWindowPos(window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(window, nullptr, suggested->left, suggested->top, size.cx, size.cy,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
         case WM_DESTROY:
-            PostQuitMessage(0);
+            close_web_view(shell);
+            ::PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcW(window, message, w, l);
+            return ::DefWindowProcW(window, message, w, l);
     }
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
-    auto* shell = reinterpret_cast<ShellWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (shell == nullptr) return DefWindowProcW(window, message, w, l);
+    auto* shell = reinterpret_cast<ShellWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (shell == nullptr) return ::DefWindowProcW(window, message, w, l);
     return handle(*shell, window, message, w, l);
 }
 
 }  // namespace
 
 Result<void> create_window(ShellWindow& shell) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
     type.style = CS_DROPSHADOW;
     type.lpfnWndProc = window_procedure;
     type.hInstance = instance;
-    type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hbrBackground = CreateSolidBrush(RGB(10, 10, 15));
-    type.hIcon = make_icon(shell.context.icon);
+    type.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    type.hbrBackground = ::CreateSolidBrush(RGB(10, 10, 15));
+    type.hIcon = make_icon(shell.core.context.icon);
+    // The title bar's and the task switcher's small icon, scaled from the same picture.
+    type.hIconSm =
+        static_cast<HICON>(::CopyImage(type.hIcon, IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                       ::GetSystemMetrics(SM_CYSMICON), 0));
     type.lpszClassName = kClassName;
-    if (RegisterClassExW(&type) == 0)
+    if (::RegisterClassExW(&type) == 0)
         return fail("cannot register the window class: " + platform::last_error().message);
     // Made as an overlapped window, the only kind the system places itself (a pop-up would
     // sit at 0,0), then made frameless; sized for the system's DPI first, then for the DPI
     // of the monitor it lands on.
-    UINT dpi = GetDpiForSystem();
-    HWND window = CreateWindowExW(
+    UINT dpi = ::GetDpiForSystem();
+    HWND window = ::CreateWindowExW(
         WS_EX_APPWINDOW, kClassName, platform::widen(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW,
         CW_USEDEFAULT, CW_USEDEFAULT, scaled_to_dpi(kWindowWidth, dpi),
         scaled_to_dpi(kWindowHeight, dpi), nullptr, nullptr, instance, nullptr);
@@ -135,20 +164,41 @@ Result<void> create_window(ShellWindow& shell) {
         return fail("cannot create the window: " + platform::last_error().message);
     shell.window = window;
     shell.main_thread.attach(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shell));
-    SetWindowLongPtrW(window, GWL_STYLE, kStyle);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&shell));
+    ::SetWindowLongPtrW(window, GWL_STYLE, kStyle);
     SIZE size = window_size(window);
-    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ::SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return {};
 }
 
 void WindowMainThread::post(std::function<void()> job) {
-    auto* owned = new std::function<void()>(std::move(job));
-    HWND window = m_window.load();
-    if (window == nullptr ||
-        !PostMessageW(window, kRunJobMessage, 0, reinterpret_cast<LPARAM>(owned)))
-        delete owned;
+    std::lock_guard lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    wake();
+}
+
+void WindowMainThread::attach(HWND window) {
+    std::lock_guard lock(m_mutex);
+    m_window = window;
+    if (!m_jobs.empty()) wake();
+}
+
+// A wake that cannot be posted (the queue is full, or there is no window yet) is tried
+// again with the next job; the jobs wait meanwhile.
+void WindowMainThread::wake() {
+    if (m_window != nullptr && !m_wake_posted)
+        m_wake_posted = ::PostMessageW(m_window, kWakeMessage, 0, 0) != FALSE;
+}
+
+void WindowMainThread::run_queued() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(m_mutex);
+        jobs.swap(m_jobs);
+        m_wake_posted = false;
+    }
+    for (auto& job : jobs) job();
 }
 
 }  // namespace quenlark::shell

@@ -11,26 +11,26 @@ Json position_json(LONG x, LONG y) { return {{"x", x}, {"y", y}}; }
 
 RECT client_on_screen(HWND window) {
     RECT area;
-    GetClientRect(window, &area);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    ::GetClientRect(window, &area);
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
     return area;
 }
 
 RECT outer(HWND window) {
     RECT area;
-    GetWindowRect(window, &area);
+    ::GetWindowRect(window, &area);
     return area;
 }
 
 // The page asks while the primary button is down on its drag strip; the system's move loop
 // takes over from there.
 Result<Json> start_dragging(HWND window) {
-    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0)
+    if ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0)
         return fail("window|start_dragging needs the primary mouse button held down");
-    ReleaseCapture();
+    ::ReleaseCapture();
     POINT cursor;
-    GetCursorPos(&cursor);
-    PostMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+    ::GetCursorPos(&cursor);
+    ::PostMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
     return Json();
 }
 
@@ -50,13 +50,12 @@ void add_action(ShellOperations& operations, ShellWindow& shell, const char* nam
 
 void add_actions(ShellOperations& operations, ShellWindow& shell) {
     add_action(operations, shell, "window|minimize",
-               [](ShellWindow& s) { ShowWindow(s.window, SW_MINIMIZE); });
+               [](ShellWindow& s) { ::ShowWindow(s.window, SW_MINIMIZE); });
     // Closed after the reply has been sent.
     add_action(operations, shell, "window|close",
-               [](ShellWindow& s) { PostMessageW(s.window, WM_CLOSE, 0, 0); });
-    add_action(operations, shell, "window|toggle_maximize", [](ShellWindow& s) {
-        ShowWindow(s.window, IsZoomed(s.window) ? SW_RESTORE : SW_MAXIMIZE);
-    });
+               [](ShellWindow& s) { ::PostMessageW(s.window, WM_CLOSE, 0, 0); });
+    // Fixed in size: nothing to maximise (the page is told so by is_maximizable).
+    add_action(operations, shell, "window|toggle_maximize", [](ShellWindow&) {});
     add_action(operations, shell, "webview|toggle_devtools",
                [](ShellWindow& s) { s.view->OpenDevToolsWindow(); });
     operations["window|start_dragging"] = [&shell](const Json&) {
@@ -66,7 +65,7 @@ void add_actions(ShellOperations& operations, ShellWindow& shell) {
 
 void add_queries(ShellOperations& operations, ShellWindow& shell) {
     add_query(operations, shell, "window|scale_factor",
-              [](HWND w) -> Json { return GetDpiForWindow(w) / 96.0; });
+              [](HWND w) -> Json { return ::GetDpiForWindow(w) / 96.0; });
     add_query(operations, shell, "window|inner_size", [](HWND w) {
         RECT area = client_on_screen(w);
         return size_json(area.right - area.left, area.bottom - area.top);
@@ -84,30 +83,20 @@ void add_queries(ShellOperations& operations, ShellWindow& shell) {
         return position_json(area.left, area.top);
     });
     add_query(operations, shell, "window|is_minimized",
-              [](HWND w) -> Json { return IsIconic(w) != FALSE; });
+              [](HWND w) -> Json { return ::IsIconic(w) != FALSE; });
     add_query(operations, shell, "window|is_maximized",
-              [](HWND w) -> Json { return IsZoomed(w) != FALSE; });
+              [](HWND w) -> Json { return ::IsZoomed(w) != FALSE; });
     add_query(operations, shell, "window|is_focused",
-              [](HWND w) -> Json { return GetForegroundWindow() == w; });
+              [](HWND w) -> Json { return ::GetForegroundWindow() == w; });
     add_query(operations, shell, "window|is_visible",
-              [](HWND w) -> Json { return IsWindowVisible(w) != FALSE; });
+              [](HWND w) -> Json { return ::IsWindowVisible(w) != FALSE; });
     add_query(operations, shell, "window|is_enabled",
-              [](HWND w) -> Json { return IsWindowEnabled(w) != FALSE; });
+              [](HWND w) -> Json { return ::IsWindowEnabled(w) != FALSE; });
     // Fixed by the window configuration.
     add_query(operations, shell, "window|is_fullscreen", [](HWND) -> Json { return false; });
     add_query(operations, shell, "window|is_decorated", [](HWND) -> Json { return false; });
     add_query(operations, shell, "window|is_resizable", [](HWND) -> Json { return false; });
-    add_query(operations, shell, "window|is_maximizable", [](HWND) -> Json { return true; });
-    add_query(operations, shell, "window|is_minimizable", [](HWND) -> Json { return true; });
-    add_query(operations, shell, "window|is_closable", [](HWND) -> Json { return true; });
-    add_query(operations, shell, "window|title", [](HWND) -> Json { return kWindowTitle; });
-    add_query(operations, shell, "window|get_all_windows",
-              [](HWND) -> Json { return Json::array({kWindowLabel}); });
-    add_query(operations, shell, "webview|get_all_webviews", [](HWND) -> Json {
-        return Json::array({{{"label", kWindowLabel}, {"windowLabel", kWindowLabel}}});
-    });
-    add_query(operations, shell, "webview|webview_position",
-              [](HWND) { return position_json(0, 0); });
+    add_query(operations, shell, "window|is_maximizable", [](HWND) -> Json { return false; });
     add_query(operations, shell, "webview|webview_size", [](HWND w) {
         RECT area = client_on_screen(w);
         return size_json(area.right - area.left, area.bottom - area.top);

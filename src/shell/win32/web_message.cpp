@@ -1,11 +1,11 @@
-#include "shell/web_message.h"
+#include "shell/win32/web_message.h"
 
 #include <charconv>
 
 #include "shell/bridge_message.h"
 #include "shell/bridge_script.h"
 #include "shell/identity.h"
-#include "shell/web_message_transport.h"
+#include "shell/win32/web_message_transport.h"
 
 namespace quenlark::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/web_message.h"
+#include "shell/win32/web_message.h"
 
 #include <gtest/gtest.h>
 
