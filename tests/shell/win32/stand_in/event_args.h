@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/com_object.h"
 #include "shell/win32/stand_in/task_text.h"
 
@@ -93,9 +94,8 @@ class ResourceRequestedArgs final : public ComObject<ICoreWebView2WebResourceReq
 public:
     ResourceRequestedArgs(Journal& journal, std::wstring uri)
         : ComObject(journal, "ResourceRequestedArgs",
-                    {&IID_ICoreWebView2WebResourceRequestedEventArgs}),
-          m_request(new Request(journal, std::move(uri))) {
-        m_request->Release();  // the ComPtr holds the one reference
+                    {&IID_ICoreWebView2WebResourceRequestedEventArgs}) {
+        shell::adopt(m_request, new Request(journal, std::move(uri)));
     }
 
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
