@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <future>
 #include <regex>
 #include <set>
@@ -57,6 +58,11 @@ struct Commands {
 
 class WindowTest : public ::testing::Test {
 protected:
+    // As the installer's manifest declares it: the window sizes itself in physical pixels.
+    void SetUp() override {
+        ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    }
+
     Result<void> run_window_with(AssetTable assets) {
         AppContext context{assets, commands.table(), generated::window_icon(), CallKey(key)};
         return run_window(std::move(context), [this](LPCWSTR profile, auto* done) {
@@ -88,8 +94,7 @@ std::string rejection(std::int64_t id, const std::string& error) {
 }
 
 TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) {
-    RECT client{};
-    web.after_load({act([&] { GetClientRect(web.window(), &client); }), close_through_the_page()});
+    web.after_load({close_through_the_page()});
     auto ran = run();
     ASSERT_TRUE(ran) << ran.error();
 
@@ -118,11 +123,6 @@ TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) 
     for (const Asset& asset : generated::page_assets()) table.insert(std::string(asset.key));
     EXPECT_EQ(paths, table);
 
-    // 1100 x 800 at 96 DPI, the web view over the whole client area.
-    EXPECT_EQ(client.right - client.left, 1100);
-    EXPECT_EQ(client.bottom - client.top, 800);
-    EXPECT_EQ(web.bounds_history.back().right, client.right);
-    EXPECT_EQ(web.bounds_history.back().bottom, client.bottom);
     EXPECT_TRUE(web.background_set);
     EXPECT_TRUE(web.settings["AreDevToolsEnabled"]);
     EXPECT_FALSE(web.settings["IsZoomControlEnabled"]);
@@ -132,6 +132,28 @@ TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) 
         EXPECT_EQ(made.thread, GetCurrentThreadId()) << made.method;
     EXPECT_TRUE(web.closed);
     EXPECT_EQ(web.journal.live_objects(), 0) << web.journal.live_kinds();
+}
+
+// 1100 x 800 logical pixels on the screen's DPI, the web view over the whole client area.
+// The suite runs once more in a prefix whose screen is at 144 DPI (`at_dpi`), which says so.
+TEST_F(WindowTest, SizesItselfForTheScreensDpiWithTheWebViewFollowing) {
+    const char* asked = std::getenv("QUENLARK_TEST_DPI");
+    const int dpi = asked != nullptr ? std::atoi(asked) : 96;
+    UINT window_dpi = 0;
+    RECT client{};
+    web.after_load({act([&] {
+                        window_dpi = GetDpiForWindow(web.window());
+                        GetClientRect(web.window(), &client);
+                    }),
+                    close_through_the_page()});
+    ASSERT_TRUE(run());
+    EXPECT_EQ(window_dpi, static_cast<UINT>(dpi));
+    EXPECT_EQ(client.right - client.left, 1100 * dpi / 96);
+    EXPECT_EQ(client.bottom - client.top, 800 * dpi / 96);
+    ASSERT_FALSE(web.bounds_history.empty());
+    const RECT& bounds = web.bounds_history.back();
+    EXPECT_EQ(std::tie(bounds.left, bounds.top, bounds.right, bounds.bottom),
+              std::tie(client.left, client.top, client.right, client.bottom));
 }
 
 TEST_F(WindowTest, AnswersEachCallOfThePrivateOriginWithItsKeyAndRefusesTheRest) {
