@@ -93,8 +93,32 @@ std::string rejection(std::int64_t id, const std::string& error) {
     return std::to_string(id) + ":" + Json{{"ok", false}, {"error", error}}.dump();
 }
 
+// Whether the window's class has an icon whose mask is clear: its alpha channel alone shapes
+// it, and stray mask bits would punch holes in it. (Windows leaves a mask made without bits
+// undefined; Wine clears it.)
+struct ClassIcon {
+    bool found = false;
+    bool mask_clear = false;
+};
+ClassIcon class_icon(HWND window) {
+    ClassIcon found;
+    auto large = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
+    ICONINFO info{};
+    if (large == nullptr || !GetIconInfo(large, &info)) return found;
+    found.found = true;
+    BITMAP mask{};
+    GetObjectW(info.hbmMask, sizeof mask, &mask);
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(mask.bmWidthBytes) * mask.bmHeight);
+    GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data());
+    found.mask_clear = std::all_of(bits.begin(), bits.end(), [](auto bit) { return bit == 0; });
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+    return found;
+}
+
 TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) {
-    web.after_load({close_through_the_page()});
+    ClassIcon icon;
+    web.after_load({act([&] { icon = class_icon(web.window()); }), close_through_the_page()});
     auto ran = run();
     ASSERT_TRUE(ran) << ran.error();
 
@@ -123,6 +147,8 @@ TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) 
     for (const Asset& asset : generated::page_assets()) table.insert(std::string(asset.key));
     EXPECT_EQ(paths, table);
 
+    EXPECT_TRUE(icon.found);
+    EXPECT_TRUE(icon.mask_clear);
     EXPECT_TRUE(web.background_set);
     EXPECT_TRUE(web.settings["AreDevToolsEnabled"]);
     EXPECT_FALSE(web.settings["IsZoomControlEnabled"]);
