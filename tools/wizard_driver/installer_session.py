@@ -76,7 +76,9 @@ class InstallerSession:
     def state(self):
         """The page as it is now, and drawn: {"step", "text", "controls": {key: {x, y, disabled,
         classes}}}; only visible controls are listed."""
-        deadline = time.monotonic() + 20
+        # Generous: on a loaded machine with a software renderer the page can be starved for
+        # tens of seconds, and this bound is only there to end a hung run.
+        deadline = time.monotonic() + 60
         # A request made while the page is being replaced (the first load) is dropped with the
         # old document, or answered with an error, so it is repeated until a state comes.
         last_error = None
