@@ -190,17 +190,17 @@ test('drawn in software, each frame is followed by one that measures its cost, t
   const { page, state, errors } = await openPage({ width: 120, height: 90 });
   await page.evaluate(() => window.startAt(1000, { renderScale: undefined }));
   assert.equal((await runFrame(page, 1000)).length, 1);
-  assert.deepEqual(await runFrame(page, 1040), [], 'the next frame only measures');
-  // 40 ms until the browser was ready again: drawing may take a third of the time. (The
+  assert.deepEqual(await runFrame(page, 1020), [], 'the next frame only measures');
+  // 20 ms until the browser was ready again: drawing may take a sixth of the time. (The
   // test's own polling adds timers of its own, so only the latest is read.)
   const lastTimer = () => state(() => window.timers.at(-1));
-  assert.equal(await lastTimer(), 80);
+  assert.equal(await lastTimer(), 100);
   await waitFor(page, () => window.pendingFrames() === 1);
   assert.deepEqual((await runFrame(page, 1125)).map((draw) => draw.time), [0.125]);
 
   // Hidden while resting: the frame after the rest draws nothing and asks for no other.
-  assert.deepEqual(await runFrame(page, 1145), []);
-  assert.equal(await lastTimer(), 80, 'the running cost is now 35 ms; the frame came 5 ms later than planned');
+  assert.deepEqual(await runFrame(page, 1135), []);
+  assert.equal(await lastTimer(), 90, 'the running cost is now 17.5 ms; the frame came 5 ms later than planned');
   await page.evaluate(() => { document.getElementById('plasmaBg').style.top = '-10000px'; });
   await waitFor(page, () => window.intersecting === false && window.pendingFrames() === 1);
   assert.deepEqual(await runFrame(page, 1400), []);
@@ -210,7 +210,7 @@ test('drawn in software, each frame is followed by one that measures its cost, t
   await waitFor(page, () => window.pendingFrames() === 1);
   assert.deepEqual((await runFrame(page, 5000)).map((draw) => draw.time), [4]);
   assert.deepEqual(await runFrame(page, 5030), []);
-  assert.equal(await lastTimer(), 66.25, 'the running cost is now 33.75 ms');
+  assert.equal(await lastTimer(), 88.75, 'the running cost is now 20.625 ms');
   // A frame that took longer than the slowest rate allows leaves no time to rest: the frame
   // that measured it is drawn at once.
   await waitFor(page, () => window.pendingFrames() === 1);

@@ -14,12 +14,12 @@ function steady(ms) {
 test('steady frames draw a fixed share of the time, faster machines at a higher rate, never below 5 fps while a frame fits', () => {
   const cases = [
     // ms per frame, frames per second
-    [10, 33.3],
-    [20, 16.7],
-    [35, 9.5], // llvmpipe on a loaded two-core machine
-    [50, 6.7],
-    [66.7, 5],
-    [100, 5], // slower still: 5 fps, drawing more than the share
+    [10, 16.7],
+    [20, 8.3],
+    [30, 5.6], // llvmpipe on an idle two-core machine
+    [33.3, 5],
+    [50, 5], // slower still: 5 fps, drawing more than the share
+    [100, 5],
     [150, 5],
   ];
   let previous = Infinity;
@@ -35,26 +35,26 @@ test('steady frames draw a fixed share of the time, faster machines at a higher 
 
 test('one stalled frame slows the next few, a lasting change of cost is followed', () => {
   const pacer = new FramePacer();
-  for (let i = 0; i < 50; i++) pacer.restAfter(30);
-  assert.equal(pacer.restAfter(30), 60);
+  for (let i = 0; i < 50; i++) pacer.restAfter(15);
+  assert.equal(pacer.restAfter(15), 75);
   // A stall rests less than the steady rate would (the field must not stop) ...
-  assert.equal(pacer.restAfter(150), 30);
+  assert.equal(pacer.restAfter(150), 50);
   // ... and the frames after it rest longer until the running cost has come down.
   const after = [];
-  for (let i = 0; i < 12; i++) after.push(pacer.restAfter(30));
-  assert.ok(after[0] > 60 && after.every((rest, k) => k === 0 || rest <= after[k - 1]), after.join(' '));
-  assert.ok(after.at(-1) - 60 < 3, `back to the steady rest: ${after.at(-1)}`);
+  for (let i = 0; i < 16; i++) after.push(pacer.restAfter(15));
+  assert.ok(after[0] > 75 && after.every((rest, k) => k === 0 || rest <= after[k - 1]), after.join(' '));
+  assert.ok(after.at(-1) - 75 < 3, `back to the steady rest: ${after.at(-1)}`);
   // A lasting doubling of the cost halves the rate within a dozen frames.
   let rest = 0;
-  for (let i = 0; i < 12; i++) rest = pacer.restAfter(60);
-  assert.ok(Math.abs(60 + rest - 180) < 10, `period ${60 + rest}`);
+  for (let i = 0; i < 12; i++) rest = pacer.restAfter(30);
+  assert.ok(Math.abs(30 + rest - 180) < 10, `period ${30 + rest}`);
 });
 
 test('frames that come late after a rest shorten the rests, so the rate holds', () => {
   // [ms per frame, ms late after each rest, ms between frames drawn]
   const cases = [
-    [40, 0, 120],
-    [40, 30, 120],
+    [20, 0, 120],
+    [20, 30, 120],
     [90, 60, LONGEST_PERIOD_MS], // a busy machine still gets its 5 fps
     [90, 150, 240], // later than the slowest rate allows: no rest at all
   ];

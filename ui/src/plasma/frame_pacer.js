@@ -7,12 +7,12 @@
 //
 // The page cannot see CPU time. What it sees is how long the browser takes, after a frame is
 // drawn, to be ready for the next one; that time follows the machine's speed and its load, so a
-// faster or idler machine gets more frames. On llvmpipe with two cores, a frame's CPU time across
-// the web view's processes was measured at up to 1.4 times that wait (on an idle machine; on a
-// busy one the wait grows and the ratio falls), so drawing a third of the time keeps the whole
-// within half a core.
+// faster or idler machine gets more frames. On llvmpipe with two idle cores, a frame's CPU time
+// across the installer and the web view's processes was measured at about 2.6 times that wait
+// (on a busy machine the wait grows and the ratio falls), so drawing a sixth of the time keeps
+// the whole within half a core.
 
-export const BUSY_SHARE = 1 / 3;
+export const BUSY_SHARE = 1 / 6;
 export const LONGEST_PERIOD_MS = 1000 / 5;
 // Weight of the newest frame in the running cost: one stall does not stop the field, a lasting
 // change of load is followed within a second or two.
