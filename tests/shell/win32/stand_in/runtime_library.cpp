@@ -5,7 +5,6 @@
 // back once the installer has ended. No DllCanUnloadNow: the loader would unload the library
 // as soon as the environment was made.
 
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
