@@ -101,19 +101,19 @@ struct ClassIcon {
     bool mask_clear = false;
 };
 ClassIcon class_icon(HWND window) {
-    ClassIcon found;
+    ClassIcon seen;
     auto large = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICON));
     ICONINFO info{};
-    if (large == nullptr || !GetIconInfo(large, &info)) return found;
-    found.found = true;
+    if (large == nullptr || !GetIconInfo(large, &info)) return seen;
+    seen.found = true;
     BITMAP mask{};
     GetObjectW(info.hbmMask, sizeof mask, &mask);
     std::vector<std::uint8_t> bits(static_cast<std::size_t>(mask.bmWidthBytes) * mask.bmHeight);
     GetBitmapBits(info.hbmMask, static_cast<LONG>(bits.size()), bits.data());
-    found.mask_clear = std::all_of(bits.begin(), bits.end(), [](auto bit) { return bit == 0; });
+    seen.mask_clear = std::all_of(bits.begin(), bits.end(), [](auto bit) { return bit == 0; });
     DeleteObject(info.hbmMask);
     DeleteObject(info.hbmColor);
-    return found;
+    return seen;
 }
 
 TEST_F(WindowTest, LoadsThePageServesEveryAssetAndLetsGoOfTheWebViewWhenClosed) {
