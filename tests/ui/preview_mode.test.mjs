@@ -200,6 +200,19 @@ describe('preview mode', () => {
     });
   }
 
+  // Drawn in software every frame of the glide is composited on the CPU, for as long as the
+  // download lasts.
+  for (const [renderer, glide] of [
+    [null, '0s'],
+    ['ANGLE (NVIDIA GeForce GTX 1650)', '0.3s'],
+  ]) {
+    test(`with the background drawn by ${renderer ?? 'Chromium in software'} the bar's transition lasts ${glide}`, async () => {
+      const { page } = await openPage(session, { clock: false, background: true, reducedMotion: 'no-preference', renderer });
+      await page.waitForFunction(() => document.querySelector('#plasmaBg canvas'));
+      assert.equal(await page.$eval('#progressFill', (e) => getComputedStyle(e).transitionDuration), glide);
+    });
+  }
+
   test('the simulated run moves the bar in steps of 2 to 5 percent', async () => {
     const { page } = await openPage(session);
     await toLocation(page);

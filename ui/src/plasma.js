@@ -16,17 +16,22 @@ function createCanvas() {
   return canvas;
 }
 
+// Returns whether the background draws in software, where every frame the page animates costs
+// CPU time (false without a background).
 export function startPlasmaBackground(container, options = {}) {
-  if (!container) return;
+  if (!container) return false;
   const canvas = createCanvas();
   const gl = canvas.getContext('webgl2', CONTEXT_ATTRIBUTES);
-  if (!gl) return;
+  if (!gl) return false;
   container.appendChild(canvas);
   try {
-    new BackgroundLoop(container, canvas, gl, options).start();
+    const loop = new BackgroundLoop(container, canvas, gl, options);
+    loop.start();
+    return loop.drawsInSoftware;
   } catch (error) {
     // The wizard starts right after this call; a broken background must not stop it.
     console.error('[plasma] background stopped:', error);
     canvas.remove();
+    return false;
   }
 }

@@ -424,7 +424,7 @@ function startBackgroundAfterFirstPaint() {
   requestAnimationFrame(() => setTimeout(() => {
     try {
       // The background's own defaults are the page's settings.
-      startPlasmaBackground(byId('plasmaBg'));
+      if (startPlasmaBackground(byId('plasmaBg'))) document.documentElement.classList.add('software-rendering');
     } catch (error) {
       // The background is decoration; the wizard works on the plain colour without it.
       console.error('Background failed to start:', error);

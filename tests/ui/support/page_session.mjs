@@ -41,8 +41,12 @@ export async function startSession() {
 // bridge before any page script runs, so the page takes its real, non-preview paths.
 // `clock` installs Playwright's clock so timers advance only when the test says so.
 // `background: false` runs the page as on a machine without WebGL 2: the software-rendered
-// background would otherwise draw a frame for every 16 ms the clock is moved.
-export async function openPage(session, { bridge = null, clock = true, background = false, reducedMotion = 'reduce' } = {}) {
+// background would otherwise draw a frame for every 16 ms the clock is moved. `renderer` names
+// the WebGL renderer as a machine with that one would (Chromium here draws in software).
+export async function openPage(
+  session,
+  { bridge = null, clock = true, background = false, reducedMotion = 'reduce', renderer = null } = {},
+) {
   const context = await session.browser.newContext({ viewport: { width: 1100, height: 800 }, reducedMotion });
   const page = await context.newPage();
   const logs = [];
@@ -50,6 +54,7 @@ export async function openPage(session, { bridge = null, clock = true, backgroun
   const pageErrors = [];
   page.on('pageerror', (error) => pageErrors.push(error));
   if (!background) await page.addInitScript(withoutWebGL);
+  if (renderer) await page.addInitScript(withRenderer, renderer);
   if (bridge) await page.addInitScript(installFakeBridge, bridge);
   if (clock) {
     // Paused: page timers fire only when the test moves the clock.
@@ -67,6 +72,14 @@ function withoutWebGL() {
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
     return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+  };
+}
+
+function withRenderer(name) {
+  const UNMASKED_RENDERER_WEBGL = 0x9246;
+  const getParameter = WebGL2RenderingContext.prototype.getParameter;
+  WebGL2RenderingContext.prototype.getParameter = function (parameter) {
+    return parameter === UNMASKED_RENDERER_WEBGL ? name : getParameter.call(this, parameter);
   };
 }
 

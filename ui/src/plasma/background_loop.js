@@ -29,6 +29,7 @@ export class BackgroundLoop {
   #visible;
   #frameRequest;
   #onFrame;
+  #software;
   #scale;
   #pacer;
   #restTimer = 0;
@@ -53,10 +54,14 @@ export class BackgroundLoop {
     this.#visible = true;
     this.#frameRequest = 0;
     this.#onFrame = (timestamp) => this.drawFrame(timestamp);
+    this.#software = isSoftwareRenderer(rendererName(gl));
     const adaptive = !this.#settings.renderScale;
-    const software = adaptive && isSoftwareRenderer(rendererName(gl));
-    this.#scale = adaptive ? new RenderScale({ software }) : null;
-    this.#pacer = software ? new FramePacer() : null;
+    this.#scale = adaptive ? new RenderScale({ software: this.#software }) : null;
+    this.#pacer = adaptive && this.#software ? new FramePacer() : null;
+  }
+
+  get drawsInSoftware() {
+    return this.#software;
   }
 
   start() {
