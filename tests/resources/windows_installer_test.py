@@ -35,7 +35,7 @@ def resource(pe, kind, number):
 
 
 class Startup(unittest.TestCase):
-    def test_without_the_runtime_it_shows_nothing_and_fails_with_one_line(self):
+    def test_without_the_runtime_it_opens_no_window_and_fails_with_one_line(self):
         # Alone in an empty folder: nothing beside the executable is needed to get this far.
         alone = os.path.join(WORK, "alone")
         shutil.rmtree(alone, ignore_errors=True)
@@ -50,8 +50,10 @@ class Startup(unittest.TestCase):
         self.assertNotEqual(run.returncode, 0)
         self.assertEqual(len(failures), 1, "\n".join(output[-40:]))
         self.assertIn("WebView2", failures[0])
+        # (Without a desktop the message box that says so cannot show: see the runtime
+        # prompt test.)
         created = [line for line in output if "trace:win:" in line
-                   and ("QuenlarkInstallerWindow" in line or "Quenlark Installer" in line)]
+                   and "QuenlarkInstallerWindow" in line]
         self.assertEqual(created, [])
 
 

@@ -10,6 +10,7 @@
 #include "shell/identity.h"
 #include "shell/private_origin.h"
 #include "shell/win32/com_handler.h"
+#include "shell/win32/missing_runtime_prompt.h"
 #include "shell/win32/shell_window.h"
 
 namespace quenlark::shell {
@@ -80,7 +81,7 @@ HRESULT on_controller(ShellWindow& shell, HRESULT error, ICoreWebView2Controller
 
 HRESULT on_environment(ShellWindow& shell, HRESULT error, ICoreWebView2Environment* environment) {
     if (FAILED(error) || environment == nullptr) {
-        abandon_setup(shell, hresult_text("cannot start the WebView2 runtime", error));
+        abandon_setup(shell, hresult_text(kRuntimeStartFailure, error));
         return S_OK;
     }
     shell.environment = environment;
@@ -111,7 +112,7 @@ Result<void> start_web_view(ShellWindow& shell) {
     std::wstring profile = profile_folder();
     HRESULT started = shell.make_environment(profile.empty() ? nullptr : profile.c_str(), handler);
     handler->Release();
-    if (FAILED(started)) return fail(hresult_text("cannot start the WebView2 runtime", started));
+    if (FAILED(started)) return fail(hresult_text(kRuntimeStartFailure, started));
     return {};
 }
 
@@ -140,9 +141,11 @@ void abandon_setup(ShellWindow& shell, std::string failure) {
 }
 
 Result<void> run_app(AppContext context) {
-    return run_window(std::move(context), [](LPCWSTR profile, auto* done) {
+    auto ran = run_window(std::move(context), [](LPCWSTR profile, auto* done) {
         return ::CreateCoreWebView2EnvironmentWithOptions(nullptr, profile, nullptr, done);
     });
+    if (!ran) offer_runtime_download(ran.error());
+    return ran;
 }
 
 Result<void> run_window(AppContext context, EnvironmentFactory environment) {
