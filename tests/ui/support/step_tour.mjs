@@ -1,5 +1,6 @@
 // Takes the page through every step and state a user meets, in one language, calling
-// `visit(name)` at each. Needs a page opened with `tourBridge` and the paused clock.
+// `visit(name)` at each. Needs a page opened with `tourBridge`; `wait` lets the page's timers
+// run (by default on the paused clock; a page on real time passes a real wait).
 import { countdownMs, transitionMs } from './wizard_walk.mjs';
 
 export const tourBridge = {
@@ -25,24 +26,30 @@ const settle = (page, name, result) =>
 const scrollDisclaimer = (page, to) =>
   page.$eval('#disclaimerBody', (panel, end) => { panel.scrollTop = end ? panel.scrollHeight : 0; }, to === 'end');
 
-export async function tourSteps(page, lang, visit) {
+export async function tourSteps(page, lang, seen, wait = (ms) => page.clock.runFor(ms)) {
+  // A control half way through a fade is no state a user reads.
+  const visit = async (name) => {
+    await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+    await seen(name);
+  };
   await visit('1-welcome');
   await page.click('#btnGo');
-  await page.clock.runFor(transitionMs);
+  await wait(transitionMs);
   await page.click(`#stepLanguage [data-lang="${lang}"]`);
   await visit('2-language');
   await page.click('#btnLangOk');
-  await page.clock.runFor(countdownMs);
+  // Past the countdown and the fade-in of the button's label.
+  await wait(countdownMs + 400);
   await visit('3-disclaimer');
   await scrollDisclaimer(page, 'end');
   await visit('3-disclaimer-end');
   await scrollDisclaimer(page, 'start');
   await page.click('#btnStartInstall');
-  await page.clock.runFor(transitionMs);
+  await wait(transitionMs);
   await page.click('.drive-item[data-drive="C:"]');
   await visit('4-location');
   await page.click('#btnNext');
-  await page.clock.runFor(transitionMs);
+  await wait(transitionMs);
   await held(page, 'install_app');
   await page.evaluate(() => window.__fakeBridge.emit('install-progress', 42));
   await visit('5-progress');
@@ -52,7 +59,7 @@ export async function tourSteps(page, lang, visit) {
   await page.click('#btnRetry');
   await held(page, 'install_app');
   await settle(page, 'install_app', installed);
-  await page.clock.runFor(600 + transitionMs);
+  await wait(600 + transitionMs);
   await visit('6-complete');
   await page.click('#btnLaunch');
   await shown(page, 'shortcutError', 'block');
