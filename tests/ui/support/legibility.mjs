@@ -40,6 +40,16 @@ function inventory() {
   const shownOnStep = (e) =>
     (e.closest('.step.active') || e.closest('.window-controls')) && !e.closest('button:disabled') && opacityOf(e) > 0;
 
+  // The colour an element is painted on where the page is flat (a high-contrast theme paints
+  // solid system colours and no images): the nearest background that is not transparent.
+  const flatBehind = (element) => {
+    for (let e = element; e; e = e.parentElement) {
+      const color = getComputedStyle(e).backgroundColor;
+      if (parseCssAlpha(color) > 0) return color;
+    }
+    return 'rgb(255, 255, 255)';
+  };
+
   const targets = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   const byElement = new Map();
@@ -55,12 +65,12 @@ function inventory() {
     const style = getComputedStyle(element);
     const size = parseFloat(style.fontSize);
     const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
-    targets.push({ name: nameOf(element), kind: large ? 'large text' : 'text', color: style.color, opacity: opacityOf(element), rects, ring: false });
+    targets.push({ name: nameOf(element), kind: large ? 'large text' : 'text', color: style.color, opacity: opacityOf(element), rects, ring: false, behind: flatBehind(element) });
   }
   for (const icon of document.querySelectorAll('svg')) {
     if (!shownOnStep(icon)) continue;
     const rect = clipped(icon.getBoundingClientRect(), icon);
-    if (visible(rect)) targets.push({ name: `${nameOf(icon.parentElement)} icon`, kind: 'icon', color: getComputedStyle(icon).color, opacity: opacityOf(icon), rects: [rect], ring: false });
+    if (visible(rect)) targets.push({ name: `${nameOf(icon.parentElement)} icon`, kind: 'icon', color: getComputedStyle(icon).color, opacity: opacityOf(icon), rects: [rect], ring: false, behind: flatBehind(icon) });
   }
   // A button that holds only an icon is found by its icon, measured above.
   const controls = document.querySelectorAll('button, [role="radio"], [role="checkbox"], .checkbox');
@@ -70,7 +80,7 @@ function inventory() {
     const bordered = parseFloat(style.borderTopWidth) > 0 && parseCssAlpha(style.borderTopColor) > 0;
     const rect = clipped(control.getBoundingClientRect(), control);
     if (!visible(rect)) continue;
-    targets.push({ name: `${nameOf(control)} edge`, kind: 'edge', color: bordered ? style.borderTopColor : style.backgroundColor, opacity: opacityOf(control), rects: [rect], ring: true });
+    targets.push({ name: `${nameOf(control)} edge`, kind: 'edge', color: bordered ? style.borderTopColor : style.backgroundColor, opacity: opacityOf(control), rects: [rect], ring: true, behind: flatBehind(control.parentElement) });
   }
   return targets;
 
@@ -118,20 +128,28 @@ function pixelAt(image, x, y) {
 
 const thresholdOf = (kind) => (kind === 'text' ? BODY_TEXT : kind === 'large text' ? LARGE_TEXT : GRAPHICS);
 
-// Every target of the current step with its worst ratio, the worst first.
-export async function measureStep(page) {
+function* behindTarget(image, target) {
+  if (!image) {
+    yield [parseCssColor(target.behind), null, null];
+    return;
+  }
+  for (const rect of target.rects) yield* target.ring ? pixelsAround(image, rect) : pixelsInside(image, rect);
+}
+
+// Every target of the current step with its worst ratio, the worst first. `flat` takes what is
+// behind each from the styles instead of the pixels: a high-contrast theme forces the colour of
+// text, so it cannot be hidden for a capture, and paints no pictures that styles would miss.
+export async function measureStep(page, { flat = false } = {}) {
   const targets = await page.evaluate(inventory);
-  const image = await captureWithoutContent(page);
+  const image = flat ? null : await captureWithoutContent(page);
   const figures = targets.map((target) => {
     const [r, g, b, alpha] = parseCssColor(target.color);
     const color = [r, g, b, alpha * target.opacity];
     let worst = Infinity;
     let at = null;
-    for (const rect of target.rects) {
-      for (const [under, x, y] of target.ring ? pixelsAround(image, rect) : pixelsInside(image, rect)) {
-        const ratio = contrastRatio(paintedOver(color, under), under);
-        if (ratio < worst) [worst, at] = [ratio, [x, y]];
-      }
+    for (const [under, x, y] of behindTarget(image, target)) {
+      const ratio = contrastRatio(paintedOver(color, under), under);
+      if (ratio < worst) [worst, at] = [ratio, [x, y]];
     }
     const needed = thresholdOf(target.kind);
     return { name: target.name, kind: target.kind, ratio: worst, at, needed, ok: worst >= needed };
