@@ -15,79 +15,87 @@ const RING = 3;
 // Runs in the page: what to measure, with the rectangles that show it.
 function inventory() {
   const visible = (rect) => rect.width > 0 && rect.height > 0;
+  const alphaOf = (color) => {
+    const numbers = color.match(/[\d.]+/g) ?? [];
+    return numbers.length > 3 ? Number(numbers[3]) : 1;
+  };
   const opacityOf = (element) => {
     let opacity = 1;
     for (let e = element; e; e = e.parentElement) opacity *= Number(getComputedStyle(e).opacity);
     return opacity;
   };
-  // The part of a rectangle that scrolling panels and the window leave in view.
+  // The part of a rectangle that scrolling panels and the window leave in view; content is
+  // clipped at the inside of a panel's borders.
   const clipped = (rect, element) => {
     let { left, top, right, bottom } = rect;
     for (let e = element.parentElement; e; e = e.parentElement) {
       if (getComputedStyle(e).overflow === 'visible') continue;
-      // Content is clipped at the inside of the borders.
       const box = e.getBoundingClientRect();
       const [inLeft, inTop] = [box.left + e.clientLeft, box.top + e.clientTop];
-      left = Math.max(left, inLeft); top = Math.max(top, inTop);
-      right = Math.min(right, inLeft + e.clientWidth); bottom = Math.min(bottom, inTop + e.clientHeight);
+      [left, top] = [Math.max(left, inLeft), Math.max(top, inTop)];
+      [right, bottom] = [Math.min(right, inLeft + e.clientWidth), Math.min(bottom, inTop + e.clientHeight)];
     }
-    left = Math.max(left, 0); top = Math.max(top, 0);
-    right = Math.min(right, innerWidth); bottom = Math.min(bottom, innerHeight);
+    [left, top, right, bottom] = [Math.max(left, 0), Math.max(top, 0), Math.min(right, innerWidth), Math.min(bottom, innerHeight)];
     return { x: left, y: top, width: right - left, height: bottom - top };
   };
-  const nameOf = (e) => (e.id ? `#${e.id}` : `${e.closest('[id]') ? `#${e.closest('[id]').id} ` : ''}${e.tagName.toLowerCase()}.${[...e.classList].join('.')}`);
+  const nameOf = (e) => {
+    if (e.id) return `#${e.id}`;
+    const owner = e.closest('[id]');
+    return `${owner ? `#${owner.id} ` : ''}${[e.tagName.toLowerCase(), ...e.classList].join('.')}`;
+  };
   // Disabled controls are exempt: they cannot be used until the step makes them usable.
   const shownOnStep = (e) =>
     (e.closest('.step.active') || e.closest('.window-controls')) && !e.closest('button:disabled') && opacityOf(e) > 0;
-
   // The colour an element is painted on where the page is flat (a high-contrast theme paints
   // solid system colours and no images): the nearest background that is not transparent.
   const flatBehind = (element) => {
     for (let e = element; e; e = e.parentElement) {
       const color = getComputedStyle(e).backgroundColor;
-      if (parseCssAlpha(color) > 0) return color;
+      if (alphaOf(color) > 0) return color;
     }
     return 'rgb(255, 255, 255)';
   };
+  const target = (element, name, kind, color, rects, ring = false) =>
+    ({ name, kind, color, opacity: opacityOf(element), rects, ring, behind: flatBehind(ring ? element.parentElement : element) });
 
-  const targets = [];
-  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
-  const byElement = new Map();
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    const element = node.parentElement;
-    if (!node.textContent.trim() || !shownOnStep(element) || element.closest('svg')) continue;
-    const range = document.createRange();
-    range.selectNodeContents(node);
-    const rects = [...range.getClientRects()].map((r) => clipped(r, element)).filter(visible);
-    if (rects.length) byElement.set(element, [...(byElement.get(element) ?? []), ...rects]);
+  function textTargets() {
+    const linesOf = new Map();
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || !shownOnStep(element) || element.closest('svg')) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      const rects = [...range.getClientRects()].map((r) => clipped(r, element)).filter(visible);
+      if (rects.length) linesOf.set(element, [...(linesOf.get(element) ?? []), ...rects]);
+    }
+    return [...linesOf].map(([element, rects]) => {
+      const style = getComputedStyle(element);
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+      return target(element, nameOf(element), large ? 'large text' : 'text', style.color, rects);
+    });
   }
-  for (const [element, rects] of byElement) {
-    const style = getComputedStyle(element);
-    const size = parseFloat(style.fontSize);
-    const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
-    targets.push({ name: nameOf(element), kind: large ? 'large text' : 'text', color: style.color, opacity: opacityOf(element), rects, ring: false, behind: flatBehind(element) });
-  }
-  for (const icon of document.querySelectorAll('svg')) {
-    if (!shownOnStep(icon)) continue;
-    const rect = clipped(icon.getBoundingClientRect(), icon);
-    if (visible(rect)) targets.push({ name: `${nameOf(icon.parentElement)} icon`, kind: 'icon', color: getComputedStyle(icon).color, opacity: opacityOf(icon), rects: [rect], ring: false, behind: flatBehind(icon) });
-  }
-  // A button that holds only an icon is found by its icon, measured above.
-  const controls = document.querySelectorAll('button, [role="radio"], [role="checkbox"], .checkbox');
-  for (const control of controls) {
-    if (!shownOnStep(control) || control.matches(':disabled') || !control.textContent.trim() && control.matches('button')) continue;
-    const style = getComputedStyle(control);
-    const bordered = parseFloat(style.borderTopWidth) > 0 && parseCssAlpha(style.borderTopColor) > 0;
-    const rect = clipped(control.getBoundingClientRect(), control);
-    if (!visible(rect)) continue;
-    targets.push({ name: `${nameOf(control)} edge`, kind: 'edge', color: bordered ? style.borderTopColor : style.backgroundColor, opacity: opacityOf(control), rects: [rect], ring: true, behind: flatBehind(control.parentElement) });
-  }
-  return targets;
 
-  function parseCssAlpha(text) {
-    const numbers = text.match(/[\d.]+/g) ?? [];
-    return numbers.length > 3 ? Number(numbers[3]) : 1;
+  function iconTargets() {
+    return [...document.querySelectorAll('svg')].filter(shownOnStep).map((icon) =>
+      target(icon, `${nameOf(icon.parentElement)} icon`, 'icon', getComputedStyle(icon).color, [clipped(icon.getBoundingClientRect(), icon)]));
   }
+
+  // A button that holds only an icon is found by its icon.
+  function edgeTargets() {
+    const controls = [...document.querySelectorAll('button, [role="radio"], [role="checkbox"], .checkbox')];
+    return controls
+      .filter((c) => shownOnStep(c) && !c.matches(':disabled') && !(c.matches('button') && !c.textContent.trim()))
+      .map((control) => {
+        const style = getComputedStyle(control);
+        const bordered = parseFloat(style.borderTopWidth) > 0 && alphaOf(style.borderTopColor) > 0;
+        const edge = bordered ? style.borderTopColor : style.backgroundColor;
+        return target(control, `${nameOf(control)} edge`, 'edge', edge, [clipped(control.getBoundingClientRect(), control)], true);
+      });
+  }
+
+  return [...textTargets(), ...iconTargets(), ...edgeTargets()].filter((t) => t.rects.every(visible));
 }
 
 const HIDE_CONTENT = '* { -webkit-text-fill-color: transparent !important; caret-color: transparent !important; } svg { visibility: hidden !important; }';
