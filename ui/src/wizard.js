@@ -5,7 +5,7 @@ import { hasBridgeInPage } from './bridge/presence.js';
 import { textIn } from './texts.js';
 import { formatBytes } from './format_bytes.js';
 import { buildDriveCard } from './drive_card.js';
-import { clickOnEnterOrSpace } from './keyboard.js';
+import { clickOnEnterOrSpace, moveChoiceWithArrows } from './keyboard.js';
 import { forgetMoment, forgetProgress, recordMoment, recordProgress } from './page_record.js';
 
 const transitionMs = 500;
@@ -408,6 +408,7 @@ function wireHandlers() {
   byId('btnStartInstall').addEventListener('click', onStartInstall);
   byId('btnLocationBack').addEventListener('click', onLocationBack);
   byId('btnNext').addEventListener('click', onNext);
+  moveChoiceWithArrows(byId('driveList'));
   byId('btnRetry').addEventListener('click', runInstall);
   byId('btnErrorBack').addEventListener('click', onErrorBack);
   for (const id of ['optDesktop', 'optStartMenu']) {

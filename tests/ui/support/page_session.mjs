@@ -1,14 +1,11 @@
 // One Chromium (Debian's, never a downloaded build) and the built page served on 127.0.0.1.
 import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
 import { startStaticServer } from './static_server.mjs';
 import { installFakeBridge } from './fake_bridge.mjs';
+import { repoRoot, requireFromUi } from './ui_packages.mjs';
 
-const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
-// The page's own npm install holds playwright-core; these tests live outside ui/.
-const { chromium } = createRequire(join(repoRoot, 'ui', 'package.json'))('playwright-core');
+const { chromium } = requireFromUi('playwright-core');
 export const distDir = resolve(process.env.QUENLARK_UI_DIST || join(repoRoot, 'ui', 'dist'));
 export const artifactsDir = resolve(process.env.QUENLARK_UI_ARTIFACTS || join(repoRoot, 'build', 'ui-artifacts'));
 
