@@ -20,10 +20,11 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir) {
+std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir,
+                                                const char* name) {
     // Only a regular file counts: a directory of that name cannot be read, and opening a
     // pipe would wait for a writer forever.
-    const std::filesystem::path file = install_dir / kConfigFileName;
+    const std::filesystem::path file = install_dir / name;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
     auto in = platform::InputFile::open(file);
@@ -40,8 +41,9 @@ std::optional<std::string> read_previous_config(const std::filesystem::path& ins
     return text;
 }
 
-void restore_config(const std::filesystem::path& install_dir, const std::string& text) {
-    write_text(install_dir / kConfigFileName, text);
+void restore_config(const std::filesystem::path& install_dir, const std::string& text,
+                    const char* name) {
+    write_text(install_dir / name, text);
 }
 
 std::string config_text(const std::filesystem::path& install_dir, const std::string& language) {
