@@ -67,7 +67,7 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     Options options;
     bool quiet = false;
     bool uninstall = false;
-    Parser parser{args};
+    Parser parser{args, 0, {}};
     while (parser.next < args.size()) {
         auto applied = apply(parser, options, quiet, uninstall);
         if (!applied) return fail(applied);

@@ -112,7 +112,9 @@ def wait_for(predicate, seconds=30):
 def check_install_then_uninstall(env):
     checks = Checks("install_then_uninstall")
     sandbox = Sandbox(env, "install_then_uninstall")
+    # A desktop session's home: its desktop and start-menu folders exist before the install.
     sandbox.menu.mkdir(parents=True)
+    (sandbox.home / "Desktop").mkdir()
     (sandbox.menu / "mine.desktop").write_text("[Desktop Entry]\nType=Application\nName=Mine\nExec=true\n")
     (sandbox.home / "notes.txt").write_text("the user's own file")
     before = sandbox.listing()
@@ -150,8 +152,7 @@ def check_install_then_uninstall(env):
     app.wait()
     checks.expect("the home folder is as before", sandbox.listing() == before,
                   sorted(set(sandbox.listing()) ^ set(before)))
-    checks.expect("the shortcut log stays", (sandbox.runtime / f"quenlark-{os.getuid()}" /
-                                             "quenlark_shortcut_log.txt").exists())
+    checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
     return checks.failed
 
 
