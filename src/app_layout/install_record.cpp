@@ -1,9 +1,7 @@
 #include "app_layout/install_record.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "platform/file_io.h"
@@ -22,12 +20,9 @@ bool same_file(const fs::path& a, const fs::path& b) {
 }
 
 std::optional<nlohmann::json> read_json(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    auto text = platform::read_regular_file(file);
+    if (!text) return std::nullopt;
+    auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) return std::nullopt;
     return json;
 }
@@ -41,7 +36,8 @@ std::optional<InstallRecord> record_from(const nlohmann::json& json) {
     auto dir = text("installDir");
     auto executable = text("executable");
     auto shortcuts = json.find("shortcuts");
-    if (!dir || !executable || shortcuts == json.end() || !shortcuts->is_array()) return std::nullopt;
+    if (!dir || !executable || shortcuts == json.end() || !shortcuts->is_array())
+        return std::nullopt;
     InstallRecord record{path_from_text(*dir), path_from_text(*executable), {}};
     for (const auto& item : *shortcuts)
         if (item.is_string()) record.shortcuts.push_back(path_from_text(item.get<std::string>()));

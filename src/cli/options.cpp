@@ -77,8 +77,10 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     if (uninstall && install_options) return fail("--uninstall takes only --quiet");
     if (!uninstall && !quiet && install_options)
         return fail("install options need --quiet; without it the wizard asks");
-    if (uninstall) options.mode = quiet ? RunMode::QuietUninstall : RunMode::UninstallWindow;
-    else if (quiet) options.mode = RunMode::QuietInstall;
+    if (uninstall)
+        options.mode = quiet ? RunMode::QuietUninstall : RunMode::UninstallWindow;
+    else if (quiet)
+        options.mode = RunMode::QuietInstall;
     return options;
 }
 

@@ -1,6 +1,5 @@
 #include "cli/quiet_modes.h"
 
-#include <cstdio>
 #include <string>
 
 #include "commands/shortcuts/shortcuts.h"
@@ -10,10 +9,7 @@
 namespace quenlark::cli {
 namespace {
 
-void say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+void say(const std::string& line) { platform::write_standard_output(line + "\n"); }
 
 ExitStatus failure(const std::string& message, ExitStatus status) {
     platform::write_standard_error(message + "\n");

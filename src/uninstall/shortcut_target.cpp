@@ -1,23 +1,13 @@
 #include "uninstall/shortcut_target.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "commands/shortcuts/desktop_entry_writer.h"
+#include "platform/file_io.h"
 #include "platform/utf8.h"
 
 namespace quenlark::uninstall {
 namespace {
-
-std::string file_bytes(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {};
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string utf16le_bytes(const std::string& text) {
     std::string bytes;
@@ -32,13 +22,13 @@ std::string utf16le_bytes(const std::string& text) {
 
 bool shortcut_starts(const std::filesystem::path& shortcut,
                      const std::filesystem::path& executable) {
-    std::string bytes = file_bytes(shortcut);
+    std::string bytes = platform::read_regular_file(shortcut).value_or("");
     if (bytes.empty()) return false;
     std::string program = platform::path_text(executable);
     if (shortcut.extension() == ".desktop") {
-        std::string exec = "\nExec=" +
-                           commands::desktop_string_value(commands::desktop_exec_argument(program)) +
-                           "\n";
+        std::string exec =
+            "\nExec=" + commands::desktop_string_value(commands::desktop_exec_argument(program)) +
+            "\n";
         return bytes.find(exec) != std::string::npos;
     }
     // A Shell Link ends each stored path with a NUL, so a longer path does not match.

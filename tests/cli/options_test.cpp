@@ -22,7 +22,11 @@ TEST(Options, AcceptedCommandLines) {
     const Accepted cases[] = {
         {{}, RunMode::Window, "C:", "en", true, true},
         {{"--quiet"}, RunMode::QuietInstall, "C:", "en", true, true},
-        {{"--quiet", "--drive", "D:", "--language", "zh"}, RunMode::QuietInstall, "D:", "zh", true,
+        {{"--quiet", "--drive", "D:", "--language", "zh"},
+         RunMode::QuietInstall,
+         "D:",
+         "zh",
+         true,
          true},
         {{"--language=zh", "--drive=e:", "--quiet"}, RunMode::QuietInstall, "e:", "zh", true, true},
         {{"--quiet", "--no-desktop-shortcut"}, RunMode::QuietInstall, "C:", "en", false, true},
@@ -69,7 +73,8 @@ TEST(ExitStatus, InstallFailuresMapToTheirOwnStatus) {
         {"Download failed from all sources", ExitStatus::Network},
         {"Download stream error: Timeout was reached", ExitStatus::Network},
         {"Archive signature check failed", ExitStatus::Signature},
-        {"Failed to create directory: \"Q:\" is not a drive of this machine", ExitStatus::BadOption},
+        {"Failed to create directory: \"Q:\" is not a drive of this machine",
+         ExitStatus::BadOption},
         {"Failed to create directory: Permission denied", ExitStatus::Failed},
         {"Cannot find quenlark-desktop.exe in /home/u/Quenlark", ExitStatus::Failed},
     };

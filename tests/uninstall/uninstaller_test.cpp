@@ -82,8 +82,9 @@ protected:
 TEST_F(Uninstaller, RegistrationRecordsTheUninstallerAndEveryShortcutWritten) {
     install();
     EXPECT_TRUE(fs::exists(install_dir() / "quenlark-uninstall"));
-    EXPECT_NE(fs::status(install_dir() / "quenlark-uninstall").permissions() & fs::perms::owner_exec,
-              fs::perms::none);
+    EXPECT_NE(
+        fs::status(install_dir() / "quenlark-uninstall").permissions() & fs::perms::owner_exec,
+        fs::perms::none);
     auto record = app_layout::read_install_record(install_dir());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->executable, executable());
@@ -127,8 +128,9 @@ TEST_F(Uninstaller, AFileThatResistsIsNamedAndTheRegistrationStaysForRetry) {
     auto first = uninstall_installation(install_dir());
     ASSERT_FALSE(first);
     EXPECT_TRUE(first.error().starts_with("Cannot remove " + locked.string())) << first.error();
-    for (const fs::path& kept : {install_dir() / "uninstall.json",
-                                 install_dir() / "quenlark-uninstall", menu_entry(), desktop_entry()})
+    for (const fs::path& kept :
+         {install_dir() / "uninstall.json", install_dir() / "quenlark-uninstall", menu_entry(),
+          desktop_entry()})
         EXPECT_TRUE(fs::exists(kept)) << kept;
 
     folder.unlock();

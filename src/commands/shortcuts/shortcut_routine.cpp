@@ -50,7 +50,7 @@ ShortcutServices native_shortcut_services() {
 }
 
 Result<fs::path> create_shortcut(const fs::path& executable, const fs::path& work_dir,
-                             std::string_view location, const ShortcutServices& services) {
+                                 std::string_view location, const ShortcutServices& services) {
     auto folder = shortcut_folder(location);
     if (!folder) return fail(folder);
     auto made = make_folder(*folder);

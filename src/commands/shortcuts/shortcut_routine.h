@@ -26,7 +26,8 @@ ShortcutServices native_shortcut_services();
 // "startmenu". Gives the shortcut file, or fails with the message that becomes the
 // attempt's warning.
 Result<std::filesystem::path> create_shortcut(const std::filesystem::path& executable,
-                             const std::filesystem::path& work_dir, std::string_view location,
-                             const ShortcutServices& services);
+                                              const std::filesystem::path& work_dir,
+                                              std::string_view location,
+                                              const ShortcutServices& services);
 
 }  // namespace quenlark::commands

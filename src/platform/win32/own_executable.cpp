@@ -12,7 +12,8 @@ namespace quenlark::platform {
 Result<std::filesystem::path> own_executable() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             return fail("cannot find the program's own file: " + error_text(GetLastError()));
         }

@@ -50,8 +50,9 @@ TEST(DesktopEntryWriter, PassesDesktopFileValidate) {
         // With and without the uninstall action, TryExec and the uninstaller's own quoting.
         for (bool registered : {false, true}) {
             fs::path program = dir.path() / name / "quenlark-desktop.exe";
-            auto uninstaller = registered ? std::optional((dir.path() / name / "quenlark-uninstall").string())
-                                          : std::nullopt;
+            auto uninstaller =
+                registered ? std::optional((dir.path() / name / "quenlark-uninstall").string())
+                           : std::nullopt;
             fs::path entry = write_entry(dir.path(), program, uninstaller);
             auto run = run_and_capture("desktop-file-validate", {entry.string()});
             ASSERT_TRUE(run.ok()) << run.error();
