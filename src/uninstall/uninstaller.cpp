@@ -60,12 +60,17 @@ void remove_shortcuts(const app_layout::InstallRecord& record) {
     }
 }
 
+// The record goes after the uninstaller: while the uninstaller's own file resists, the record
+// keeps the installation listed.
 Result<void> remove_last(const fs::path& install_dir) {
     FirstFailure failure;
-    for (const fs::path& path : {install_dir / app_layout::kRecordFileName,
-                                 install_dir / app_layout::uninstaller_name(), install_dir}) {
+    for (const fs::path& path : {install_dir / app_layout::uninstaller_name(),
+                                 install_dir / app_layout::kRecordFileName, install_dir}) {
         std::error_code error;
-        if (!fs::remove(path, error) && error) failure.note(path, error);
+        if (!fs::remove(path, error) && error) {
+            failure.note(path, error);
+            break;
+        }
     }
     if (failure.message) return fail(*failure.message);
     return {};
