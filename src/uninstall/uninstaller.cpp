@@ -6,6 +6,7 @@
 
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
+#include "commands/shortcuts/shortcut_writer.h"
 #include "platform/own_executable.h"
 #include "platform/running_copies.h"
 #include "platform/utf8.h"
@@ -53,10 +54,14 @@ Result<void> remove_contents(const fs::path& install_dir) {
     return {};
 }
 
+// Only files of the shortcut's own name: the record sits in a folder the user can write, so
+// it must not be able to name any other file that happens to mention the program.
 void remove_shortcuts(const app_layout::InstallRecord& record) {
+    const std::string name = commands::built_in_writer(platform::native_shortcut_style()).file_name;
     for (const auto& shortcut : record.shortcuts) {
         std::error_code error;
-        if (shortcut_starts(shortcut, record.executable)) fs::remove(shortcut, error);
+        if (shortcut.filename() == name && shortcut_starts(shortcut, record.executable))
+            fs::remove(shortcut, error);
     }
 }
 

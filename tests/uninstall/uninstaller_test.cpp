@@ -110,6 +110,12 @@ TEST_F(Uninstaller, RemovesTheFolderAndItsOwnShortcutsOnly) {
     write(desktop_entry(), "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/true\n");
     write(home() / "Quenlark-notes.txt", "mine");
     write(m_sandbox.start_menu() / "other.desktop", "[Desktop Entry]\n");
+    // A record edited to name a file of another name that starts the program too.
+    fs::path renamed = m_sandbox.start_menu() / "Copied.desktop";
+    fs::copy_file(menu_entry(), renamed);
+    auto record = *app_layout::read_install_record(install_dir());
+    record.shortcuts.push_back(renamed);
+    ASSERT_TRUE(app_layout::write_install_record(record));
 
     ASSERT_TRUE(uninstall_installation(install_dir()));
     EXPECT_FALSE(fs::exists(install_dir()));
@@ -117,6 +123,7 @@ TEST_F(Uninstaller, RemovesTheFolderAndItsOwnShortcutsOnly) {
     EXPECT_TRUE(fs::exists(desktop_entry()));
     EXPECT_TRUE(fs::exists(home() / "Quenlark-notes.txt"));
     EXPECT_TRUE(fs::exists(m_sandbox.start_menu() / "other.desktop"));
+    EXPECT_TRUE(fs::exists(renamed));
     EXPECT_TRUE(fs::exists(m_sandbox.log_file()));
 }
 
