@@ -6,7 +6,8 @@
 # Suites that start or stop processes named like the installed program: stopping a running
 # copy kills every such process of the user, so these never run side by side.
 set(QUENLARK_DEMO_PROCESS_SUITES running_copies_test install_command_test launch_test
-  shortcuts_and_launch_commands_test win32_process_test win32_launch_test CACHE INTERNAL "")
+  shortcuts_and_launch_commands_test win32_process_test win32_launch_test uninstaller_test
+  CACHE INTERNAL "")
 set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 # Suites that redirect or read the user's shell folders, which the Wine prefix shares.
 set(QUENLARK_SHELL_FOLDER_SUITES win32_folders_test win32_shortcut_methods_test CACHE INTERNAL "")

@@ -1,3 +1,6 @@
 #include "lib/run.h"
+#include "platform/own_executable.h"
 
-int main() { quenlark::run(); }
+int main(int argc, char** argv) {
+    quenlark::run(quenlark::platform::command_line_arguments(argc, argv));
+}

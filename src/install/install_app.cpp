@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app_layout/app_layout.h"
+#include "app_layout/install_record.h"
 #include "install/install_config.h"
 #include "platform/utf8.h"
 
@@ -40,8 +41,19 @@ bool path_exists(const fs::path& path) {
     return fs::exists(path, error);
 }
 
-// The install directory emptied of everything but the previous configuration.
-Result<void> reset_install_dir(const fs::path& dir, const std::optional<std::string>& config) {
+// What a reinstall keeps of the previous installation: its configuration and its record of
+// the shortcuts it made.
+struct KeptFiles {
+    std::optional<std::string> config;
+    std::optional<std::string> record;
+
+    static KeptFiles read(const fs::path& dir) {
+        return {read_previous_config(dir), read_previous_config(dir, app_layout::kRecordFileName)};
+    }
+};
+
+// The install directory emptied of everything but the kept files.
+Result<void> reset_install_dir(const fs::path& dir, const KeptFiles& kept) {
     if (path_exists(dir)) remove_tree_best_effort(dir);
     std::error_code error;
     fs::remove(dir / kTemporaryArchiveName, error);
@@ -49,7 +61,8 @@ Result<void> reset_install_dir(const fs::path& dir, const std::optional<std::str
     if (!error && !fs::is_directory(dir, error) && !error)
         error = std::make_error_code(std::errc::not_a_directory);
     if (error) return fail("Failed to create directory: " + error.message());
-    if (config) restore_config(dir, *config);
+    if (kept.config) restore_config(dir, *kept.config);
+    if (kept.record) restore_config(dir, *kept.record, app_layout::kRecordFileName);
     return {};
 }
 
@@ -62,8 +75,8 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     const fs::path archive = *install_dir / kTemporaryArchiveName;
 
     services.stop_running_copy();
-    std::optional<std::string> previous_config = read_previous_config(*install_dir);
-    auto reset = reset_install_dir(*install_dir, previous_config);
+    KeptFiles kept = KeptFiles::read(*install_dir);
+    auto reset = reset_install_dir(*install_dir, kept);
     if (!reset) return fail(reset);
 
     auto free_space = [&services](const fs::path& path) { return services.free_space(path); };
@@ -79,12 +92,13 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     if (!executable && executable.error_kind() == ErrorKind::DiskFull) {
         // The user is sent to free space or pick another drive: a half-unpacked tree and the
         // archive would only stand in the way of both.
-        (void)reset_install_dir(*install_dir, previous_config);
+        (void)reset_install_dir(*install_dir, kept);
         return InstallResult::soft_failure(executable.error());
     }
     if (!executable) return fail(executable);
 
     write_config(*install_dir, request.language);
+    services.register_installation(*install_dir, *executable);
     return InstallResult::succeeded(platform::path_text(executable->parent_path()));
 }
 

@@ -37,6 +37,9 @@ public:
     // executable; the error is the whole message.
     virtual Result<std::filesystem::path> extract(const std::filesystem::path& archive,
                                                   const std::filesystem::path& install_dir) = 0;
+    // Makes the finished installation removable; what cannot be written is only a warning.
+    virtual void register_installation(const std::filesystem::path& /*install_dir*/,
+                                       const std::filesystem::path& /*executable*/) {}
 };
 
 struct InstallRequest {

@@ -1,6 +1,5 @@
 #include "install/install_config.h"
 
-#include <array>
 #include <cstddef>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -20,28 +19,16 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir) {
-    // Only a regular file counts: a directory of that name cannot be read, and opening a
-    // pipe would wait for a writer forever.
-    const std::filesystem::path file = install_dir / kConfigFileName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    auto in = platform::InputFile::open(file);
-    if (!in) return std::nullopt;
-    std::string text;
-    std::array<std::byte, 64 * 1024> buffer;
-    for (;;) {
-        auto got = in->read_at(text.size(), buffer);
-        if (!got) return std::nullopt;
-        if (*got == 0) break;
-        text.append(reinterpret_cast<const char*>(buffer.data()), *got);
-    }
-    if (!platform::is_valid_utf8(text)) return std::nullopt;
+std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir,
+                                                const char* name) {
+    auto text = platform::read_regular_file(install_dir / name);
+    if (!text || !platform::is_valid_utf8(*text)) return std::nullopt;
     return text;
 }
 
-void restore_config(const std::filesystem::path& install_dir, const std::string& text) {
-    write_text(install_dir / kConfigFileName, text);
+void restore_config(const std::filesystem::path& install_dir, const std::string& text,
+                    const char* name) {
+    write_text(install_dir / name, text);
 }
 
 std::string config_text(const std::filesystem::path& install_dir, const std::string& language) {

@@ -3,6 +3,8 @@
 #include "app_layout/app_layout.h"
 #include "install/extraction.h"
 #include "platform/running_copies.h"
+#include "platform/standard_error.h"
+#include "uninstall/registration.h"
 
 namespace quenlark::install {
 
@@ -34,6 +36,12 @@ DownloadOutcome MachineServices::download(const std::string& language,
 Result<std::filesystem::path> MachineServices::extract(const std::filesystem::path& archive,
                                                        const std::filesystem::path& install_dir) {
     return extract_archive(archive, install_dir, free_space_query());
+}
+
+void MachineServices::register_installation(const std::filesystem::path& install_dir,
+                                            const std::filesystem::path& executable) {
+    for (const auto& warning : uninstall::register_installation(install_dir, executable))
+        platform::write_standard_error(warning + "\n");
 }
 
 FreeSpaceQuery MachineServices::free_space_query() {

@@ -23,6 +23,8 @@ public:
                              const ProgressFn& progress) override;
     Result<std::filesystem::path> extract(const std::filesystem::path& archive,
                                           const std::filesystem::path& install_dir) override;
+    void register_installation(const std::filesystem::path& install_dir,
+                               const std::filesystem::path& executable) override;
 
 private:
     // The space checks of the download and the extraction ask through `free_space` too.

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/options.h"
+#include "cli/quiet_modes.h"
+#include "install/machine_services.h"
 #include "lib/build_app_context.h"
 #include "platform/stack_thread.h"
 #include "shell/app.h"
@@ -20,9 +23,32 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
     std::exit(EXIT_FAILURE);
 }
 
+// The quiet modes and the window that is not built run here and end the process.
+[[noreturn]] void run_without_window(const cli::Options& options) {
+    cli::ExitStatus status = cli::ExitStatus::Failed;
+    if (options.mode == cli::RunMode::QuietInstall) {
+        install::MachineServices services;
+        status = cli::quiet_install(options, services, commands::native_shortcut_services());
+    } else if (options.mode == cli::RunMode::QuietUninstall) {
+        status = cli::quiet_uninstall();
+    } else {
+        std::fputs("The uninstall window is not part of this build; use --uninstall --quiet\n",
+                   stderr);
+    }
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(status));
+}
+
 }  // namespace
 
-void run() {
+void run(const std::vector<std::string>& args) {
+    auto options = cli::parse_options(args);
+    if (!options) {
+        std::fprintf(stderr, "%s\n%s\n", options.error().c_str(), cli::usage_text().c_str());
+        std::exit(static_cast<int>(cli::ExitStatus::BadOption));
+    }
+    if (options->mode != cli::RunMode::Window) run_without_window(*options);
+
     std::optional<shell::AppContext> context;
     auto built =
         platform::run_on_thread_with_stack(kStartupStackBytes, [&context]() -> Result<void> {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace quenlark {
 
-// Builds the application context, attaches the commands and runs the window until it
-// closes. Does not return while the window is open; a failure to start is fatal.
-[[noreturn]] void run();
+// Without arguments: builds the application context, attaches the commands and runs the
+// window until it closes. With the quiet options: installs or uninstalls without a window.
+// Does not return; the exit status tells how it went.
+[[noreturn]] void run(const std::vector<std::string>& args);
 
 }  // namespace quenlark

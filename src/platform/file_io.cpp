@@ -1,5 +1,7 @@
 #include "platform/file_io.h"
 
+#include <array>
+#include <system_error>
 #include <utility>
 
 namespace quenlark::platform {
@@ -35,6 +37,21 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 InputFile::~InputFile() {
     if (m_handle != kNoFile) (void)close_file(m_handle);
+}
+
+std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    auto in = InputFile::open(path);
+    if (!in) return std::nullopt;
+    std::string text;
+    std::array<std::byte, 64 * 1024> buffer;
+    for (;;) {
+        auto got = in->read_at(text.size(), buffer);
+        if (!got) return std::nullopt;
+        if (*got == 0) return text;
+        text.append(reinterpret_cast<const char*>(buffer.data()), *got);
+    }
 }
 
 }  // namespace quenlark::platform

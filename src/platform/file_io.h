@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "platform/file_handle.h"
 #include "platform/result.h"
@@ -52,5 +54,9 @@ private:
     explicit InputFile(FileHandle handle) : m_handle(handle) {}
     FileHandle m_handle = kNoFile;
 };
+
+// The whole content of a regular file; none when it is not one or cannot be read. Only a
+// regular file counts: opening a pipe would wait for a writer forever.
+std::optional<std::string> read_regular_file(const std::filesystem::path& path);
 
 }  // namespace quenlark::platform

@@ -38,11 +38,18 @@ std::string desktop_string_value(std::string_view text) {
     return value;
 }
 
-std::string desktop_entry_text(std::string_view program, std::string_view work_dir) {
+std::string desktop_entry_text(std::string_view program, std::string_view work_dir,
+                               std::optional<std::string_view> uninstaller) {
     std::string text = "[Desktop Entry]\nType=Application\nName=Quenlark\n";
+    if (uninstaller) text += "TryExec=" + desktop_string_value(program) + "\n";
     text += "Exec=" + desktop_string_value(desktop_exec_argument(program)) + "\n";
     text += "Path=" + desktop_string_value(work_dir) + "\n";
-    return text + "Terminal=false\n";
+    text += "Terminal=false\n";
+    if (!uninstaller) return text;
+    text += "Actions=uninstall;\n\n[Desktop Action uninstall]\nName=Uninstall Quenlark\n";
+    text += "Name[zh_CN]=\u5378\u8f7d Quenlark\n";
+    return text + "Exec=" + desktop_string_value(desktop_exec_argument(*uninstaller)) +
+           " --uninstall\n";
 }
 
 }  // namespace quenlark::commands

@@ -1,6 +1,7 @@
 #pragma once
 // Freedesktop desktop entries (Desktop Entry Specification 1.5) that start one program.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ std::string desktop_exec_argument(std::string_view program);
 std::string desktop_string_value(std::string_view text);
 
 // The entry for "Quenlark": starts `program` with no arguments in `work_dir`, no terminal.
-std::string desktop_entry_text(std::string_view program, std::string_view work_dir);
+// With an `uninstaller`, the entry hides itself once the program is gone (TryExec) and offers
+// an "Uninstall Quenlark" action that starts the uninstaller.
+std::string desktop_entry_text(std::string_view program, std::string_view work_dir,
+                               std::optional<std::string_view> uninstaller = std::nullopt);
 
 }  // namespace quenlark::commands

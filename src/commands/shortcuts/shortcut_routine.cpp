@@ -49,12 +49,12 @@ ShortcutServices native_shortcut_services() {
             [] { return std::chrono::system_clock::now(); }};
 }
 
-Result<void> create_shortcut(const fs::path& executable, const fs::path& work_dir,
-                             std::string_view location, const ShortcutServices& services) {
+Result<fs::path> create_shortcut(const fs::path& executable, const fs::path& work_dir,
+                                 std::string_view location, const ShortcutServices& services) {
     auto folder = shortcut_folder(location);
     if (!folder) return fail(folder);
     auto made = make_folder(*folder);
-    if (!made) return made;
+    if (!made) return fail(made);
 
     ShortcutFiles files{*folder / services.writer.file_name, executable, work_dir};
     fs::path log_path = platform::private_temp_dir_path() / kShortcutLogName;
@@ -68,7 +68,7 @@ Result<void> create_shortcut(const fs::path& executable, const fs::path& work_di
     log_head(files, location, *folder, log);
     auto outcome = run_methods(files, services, temp_dir, log);
     if (!outcome) return fail(outcome);
-    if (*outcome) return {};
+    if (*outcome) return files.link;
     log("ALL METHODS FAILED for this shortcut");
     log("Log file saved to: " + path_text(log_path));
     return fail("Shortcut creation failed for '" + path_text(files.link) + "' (tried " +

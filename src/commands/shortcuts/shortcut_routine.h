@@ -23,9 +23,11 @@ struct ShortcutServices {
 ShortcutServices native_shortcut_services();
 
 // Makes the shortcut to `executable`, working in `work_dir`, for location "desktop" or
-// "startmenu". Fails with the message that becomes the attempt's warning.
-Result<void> create_shortcut(const std::filesystem::path& executable,
-                             const std::filesystem::path& work_dir, std::string_view location,
-                             const ShortcutServices& services);
+// "startmenu". Gives the shortcut file, or fails with the message that becomes the
+// attempt's warning.
+Result<std::filesystem::path> create_shortcut(const std::filesystem::path& executable,
+                                              const std::filesystem::path& work_dir,
+                                              std::string_view location,
+                                              const ShortcutServices& services);
 
 }  // namespace quenlark::commands

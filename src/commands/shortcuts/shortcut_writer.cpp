@@ -3,6 +3,8 @@
 #include <span>
 #include <system_error>
 
+#include "app_layout/app_layout.h"
+#include "app_layout/install_record.h"
 #include "commands/shortcuts/desktop_entry_writer.h"
 #include "commands/shortcuts/shell_link_writer.h"
 #include "platform/file_attributes.h"
@@ -39,7 +41,10 @@ Result<void> write_executable_file(const fs::path& file, const std::string& byte
 Result<std::string> desktop_entry_bytes(const fs::path& target, const fs::path& work_dir) {
     auto attributes = platform::file_attributes(target);
     if (!attributes) return fail(attributes);
-    return desktop_entry_text(path_text(target), path_text(work_dir));
+    auto root = app_layout::find_install_root(target);
+    if (!root) return desktop_entry_text(path_text(target), path_text(work_dir));
+    return desktop_entry_text(path_text(target), path_text(work_dir),
+                              path_text(*root / app_layout::uninstaller_name()));
 }
 
 Result<std::string> shell_link_bytes(const fs::path& target, const fs::path& work_dir) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app_layout/find_main_executable.h"
+#include "app_layout/install_record.h"
 #include "commands/shortcuts/shortcut_quoting.h"
 #include "platform/standard_error.h"
 #include "platform/utf8.h"
@@ -29,7 +30,12 @@ Result<void> create_shortcuts(const std::string& install_path, bool create_deskt
          {std::pair{create_desktop, "desktop"}, std::pair{create_start_menu, "startmenu"}}) {
         if (!wanted) continue;
         auto made = create_shortcut(*executable, work_dir, location, services);
-        if (!made) warnings.push_back(made.error());
+        if (!made) {
+            warnings.push_back(made.error());
+            continue;
+        }
+        auto recorded = app_layout::record_shortcut(*executable, *made);
+        if (!recorded) warnings.push_back("Failed to record the shortcut: " + recorded.error());
     }
     write_warnings(warnings);
     return {};

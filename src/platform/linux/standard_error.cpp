@@ -9,7 +9,9 @@
 
 namespace quenlark::platform {
 
-void write_standard_error(std::string_view text) {
+namespace {
+
+void write_stream(int stream, std::string_view text) {
     // A write to a pipe without a reader raises SIGPIPE, whose default ends the process. It
     // is held back on this thread for the write and taken off again if the write raised it.
     sigset_t pipe_signal, previous, pending;
@@ -22,7 +24,7 @@ void write_standard_error(std::string_view text) {
 
     bool broken_pipe = false;
     while (!text.empty()) {
-        ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        ssize_t written = ::write(stream, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             broken_pipe = written < 0 && errno == EPIPE;
@@ -37,5 +39,11 @@ void write_standard_error(std::string_view text) {
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
+
+}  // namespace
+
+void write_standard_error(std::string_view text) { write_stream(STDERR_FILENO, text); }
+
+void write_standard_output(std::string_view text) { write_stream(STDOUT_FILENO, text); }
 
 }  // namespace quenlark::platform

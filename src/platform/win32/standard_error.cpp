@@ -8,8 +8,10 @@ namespace quenlark::platform {
 
 // A console shows UTF-8 bytes in its own code page, so it is given the UTF-16 text; a file
 // or pipe gets the UTF-8 bytes. A missing or broken stream is ignored.
-void write_standard_error(std::string_view text) {
-    HANDLE stream = ::GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+void write_stream(DWORD which, std::string_view text) {
+    HANDLE stream = ::GetStdHandle(which);
     if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
     DWORD mode = 0;
     if (::GetConsoleMode(stream, &mode)) {
@@ -26,5 +28,11 @@ void write_standard_error(std::string_view text) {
         text.remove_prefix(written);
     }
 }
+
+}  // namespace
+
+void write_standard_error(std::string_view text) { write_stream(STD_ERROR_HANDLE, text); }
+
+void write_standard_output(std::string_view text) { write_stream(STD_OUTPUT_HANDLE, text); }
 
 }  // namespace quenlark::platform

@@ -195,6 +195,12 @@ std::set<std::string> with_config(std::set<std::string> files) {
     return files;
 }
 
+// A finished installation also holds its uninstaller and the record of what it made.
+std::set<std::string> installed(std::set<std::string> files) {
+    files.insert({"quenlark-uninstall", "uninstall.json"});
+    return with_config(std::move(files));
+}
+
 enum class End { Success, Soft, Hard };
 
 struct Row {
@@ -246,17 +252,17 @@ std::vector<Row> rows() {
                      .break_after = 100};
     return {
         {"ExecutableAtTheTop", serving(fixture("layout_top.zip")), std::nullopt, End::Success, "",
-         "", with_config(top_files)},
+         "", installed(top_files)},
         {"ExecutableOneFolderDown", serving(demo_archive()), std::nullopt, End::Success, "",
          "quenlark",
-         with_config({"quenlark/", "quenlark/quenlark-desktop.exe", "quenlark/README.txt",
-                      "quenlark/data/", "quenlark/data/notes.txt", "quenlark/data/table.csv",
-                      "quenlark/data/blob.bin"}),
+         installed({"quenlark/", "quenlark/quenlark-desktop.exe", "quenlark/README.txt",
+                    "quenlark/data/", "quenlark/data/notes.txt", "quenlark/data/table.csv",
+                    "quenlark/data/blob.bin"}),
          "zh"},
         {"SpaceJustEnough", serving(fixture("layout_top.zip")), 104857600, End::Success, "", "",
-         with_config(top_files)},
+         installed(top_files)},
         {"SpaceQueryFailsSoNoCheck", serving(fixture("layout_top.zip")),
-         std::optional<std::uint64_t>(), End::Success, "", "", with_config(top_files)},
+         std::optional<std::uint64_t>(), End::Success, "", "", installed(top_files)},
         {"SpaceOneByteShort", serving(fixture("layout_top.zip")), 104857599, End::Soft,
          "Not enough disk space: 100.0" + no_space, "", config_only},
         {"SpaceFarShort", serving(fixture("layout_top.zip")), 60083405, End::Soft,
@@ -483,7 +489,7 @@ TEST(InstallCommandSetup, BadDriveLetterTouchesNothingAndAValidOneStopsTheRunnin
     EXPECT_EQ((*answer)["success"], true) << answer->dump();
     EXPECT_EQ(bridge.seam.stops, 1);
     EXPECT_EQ(end_signal(ours), SIGKILL);
-    EXPECT_EQ(tree(machine.install_dir), with_config(top_files));
+    EXPECT_EQ(tree(machine.install_dir), installed(top_files));
     if (theirs) {
         EXPECT_TRUE(still_running(*theirs)) << "another user's process was stopped";
         ::kill(*theirs, SIGKILL);
@@ -513,7 +519,7 @@ TEST(InstallCommandSetup, ASecondCallWhileOneRunsIsRefused) {
     ASSERT_TRUE(bridge.main.pump_until([&] { return first.has_value(); }));
     ASSERT_TRUE(first->ok()) << first->error();
     EXPECT_EQ((**first)["success"], true);
-    EXPECT_EQ(tree(machine.install_dir), with_config(top_files));
+    EXPECT_EQ(tree(machine.install_dir), installed(top_files));
     EXPECT_EQ(server->requests().size(), 2u);  // the signature and the archive
 }
 

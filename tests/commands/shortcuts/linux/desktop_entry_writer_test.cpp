@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,10 +29,11 @@ const std::string kAwkwardNames[] = {
     "percent 100%", "tab\there", " leading space", "Zürich 应用",
 };
 
-fs::path write_entry(const fs::path& dir, const fs::path& program) {
+fs::path write_entry(const fs::path& dir, const fs::path& program,
+                     std::optional<std::string> uninstaller = std::nullopt) {
     fs::path entry = dir / "Quenlark.desktop";
     std::ofstream(entry, std::ios::binary)
-        << desktop_entry_text(program.string(), program.parent_path().string());
+        << desktop_entry_text(program.string(), program.parent_path().string(), uninstaller);
     return entry;
 }
 
@@ -45,12 +47,19 @@ TEST(DesktopEntryWriter, WritesTheKeysOfAnApplicationEntry) {
 TEST(DesktopEntryWriter, PassesDesktopFileValidate) {
     ScratchDir dir("desktop_entry_validate");
     for (const auto& name : kAwkwardNames) {
-        fs::path entry = write_entry(dir.path(), dir.path() / name / "quenlark-desktop.exe");
-        auto run = run_and_capture("desktop-file-validate", {entry.string()});
-        ASSERT_TRUE(run.ok()) << run.error();
-        EXPECT_EQ(run->exit_code, 0) << name << "\n" << run->standard_output;
-        EXPECT_EQ(run->standard_output + run->standard_error, "") << name << "\n"
-                                                                  << read_file(entry);
+        // With and without the uninstall action, TryExec and the uninstaller's own quoting.
+        for (bool registered : {false, true}) {
+            fs::path program = dir.path() / name / "quenlark-desktop.exe";
+            auto uninstaller =
+                registered ? std::optional((dir.path() / name / "quenlark-uninstall").string())
+                           : std::nullopt;
+            fs::path entry = write_entry(dir.path(), program, uninstaller);
+            auto run = run_and_capture("desktop-file-validate", {entry.string()});
+            ASSERT_TRUE(run.ok()) << run.error();
+            EXPECT_EQ(run->exit_code, 0) << name << "\n" << run->standard_output;
+            EXPECT_EQ(run->standard_output + run->standard_error, "") << name << "\n"
+                                                                      << read_file(entry);
+        }
     }
 }
 

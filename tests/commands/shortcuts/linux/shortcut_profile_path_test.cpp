@@ -51,7 +51,7 @@ protected:
         return replaced(path.string(), GetParam().profile, GetParam().vbscript_profile);
     }
 
-    quenlark::Result<void> attempt() {
+    quenlark::Result<fs::path> attempt() {
         testing::internal::CaptureStderr();
         auto result = create_shortcut(exe, app, "desktop", native_shortcut_services());
         testing::internal::GetCapturedStderr();

@@ -1,0 +1,93 @@
+#include "cli/options.h"
+
+#include <set>
+#include <string_view>
+
+namespace quenlark::cli {
+namespace {
+
+// Options that only shape a quiet install.
+const std::set<std::string, std::less<>> kInstallOnly = {
+    "--drive", "--language", "--no-desktop-shortcut", "--no-start-menu-shortcut"};
+
+bool is_drive(std::string_view text) {
+    return text.size() == 2 && text[1] == ':' &&
+           ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// One option, its value taken from "--name=value" or from the next argument.
+struct Parser {
+    const std::vector<std::string>& args;
+    std::size_t next = 0;
+    std::set<std::string, std::less<>> seen;
+
+    Result<std::string> value_of(std::string_view name, std::string_view inline_value,
+                                 bool has_inline) {
+        if (has_inline) return std::string(inline_value);
+        if (next >= args.size()) return fail("option " + std::string(name) + " needs a value");
+        return args[next++];
+    }
+};
+
+Result<void> apply(Parser& parser, Options& options, bool& quiet, bool& uninstall) {
+    std::string_view arg = parser.args[parser.next++];
+    std::size_t equals = arg.find('=');
+    std::string name(arg.substr(0, equals));
+    bool has_inline = equals != std::string_view::npos;
+    std::string_view inline_value = has_inline ? arg.substr(equals + 1) : std::string_view{};
+    if (!parser.seen.insert(name).second) return fail("option " + name + " given twice");
+
+    bool takes_value = name == "--drive" || name == "--language";
+    if (has_inline && !takes_value) return fail("option " + name + " takes no value");
+    if (name == "--quiet") {
+        quiet = true;
+    } else if (name == "--uninstall") {
+        uninstall = true;
+    } else if (name == "--no-desktop-shortcut") {
+        options.desktop_shortcut = false;
+    } else if (name == "--no-start-menu-shortcut") {
+        options.start_menu_shortcut = false;
+    } else if (takes_value) {
+        auto value = parser.value_of(name, inline_value, has_inline);
+        if (!value) return fail(value);
+        if (name == "--drive" && !is_drive(*value))
+            return fail("--drive wants a drive letter and a colon, such as D:");
+        if (name == "--language" && *value != "en" && *value != "zh")
+            return fail("--language wants en or zh");
+        (name == "--drive" ? options.drive : options.language) = *value;
+    } else {
+        return fail("unknown option " + name);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<Options> parse_options(const std::vector<std::string>& args) {
+    Options options;
+    bool quiet = false;
+    bool uninstall = false;
+    Parser parser{args, 0, {}};
+    while (parser.next < args.size()) {
+        auto applied = apply(parser, options, quiet, uninstall);
+        if (!applied) return fail(applied);
+    }
+    bool install_options = false;
+    for (const auto& name : parser.seen) install_options |= kInstallOnly.contains(name);
+    if (uninstall && install_options) return fail("--uninstall takes only --quiet");
+    if (!uninstall && !quiet && install_options)
+        return fail("install options need --quiet; without it the wizard asks");
+    if (uninstall)
+        options.mode = quiet ? RunMode::QuietUninstall : RunMode::UninstallWindow;
+    else if (quiet)
+        options.mode = RunMode::QuietInstall;
+    return options;
+}
+
+std::string usage_text() {
+    return "usage: quenlark-installer [--quiet [--drive D:] [--language en|zh]"
+           " [--no-desktop-shortcut] [--no-start-menu-shortcut]]"
+           " | --uninstall [--quiet]";
+}
+
+}  // namespace quenlark::cli

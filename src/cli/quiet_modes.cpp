@@ -1,0 +1,52 @@
+#include "cli/quiet_modes.h"
+
+#include <string>
+
+#include "commands/shortcuts/shortcuts.h"
+#include "platform/standard_error.h"
+#include "uninstall/uninstaller.h"
+
+namespace quenlark::cli {
+namespace {
+
+void say(const std::string& line) { platform::write_standard_output(line + "\n"); }
+
+ExitStatus failure(const std::string& message, ExitStatus status) {
+    platform::write_standard_error(message + "\n");
+    return status;
+}
+
+}  // namespace
+
+ExitStatus quiet_install(const Options& options, install::InstallServices& services,
+                         const commands::ShortcutServices& shortcut_services) {
+    say("Installing Quenlark on " + options.drive);
+    int shown = -1;
+    auto progress = [&shown](int percent) {
+        if (percent == shown) return;
+        shown = percent;
+        say("Downloading: " + std::to_string(percent) + "%");
+    };
+    auto result = install::install_app({options.drive, options.language}, services, progress);
+    if (!result) return failure(result.error(), status_for_install_failure(result.error()));
+    if (!result->success) {
+        const std::string& message = result->error.value_or("Installation failed");
+        return failure(message, status_for_install_failure(message));
+    }
+    say("Installed into " + result->install_path);
+    auto made = commands::create_shortcuts(result->install_path, options.desktop_shortcut,
+                                           options.start_menu_shortcut, shortcut_services);
+    if (!made) return failure(made.error(), ExitStatus::Failed);
+    say("Done");
+    return ExitStatus::Success;
+}
+
+ExitStatus quiet_uninstall() {
+    auto install_dir = uninstall::own_installation();
+    if (!install_dir) return failure(install_dir.error(), ExitStatus::Failed);
+    auto removed = uninstall::uninstall_installation(*install_dir);
+    if (!removed) return failure(removed.error(), ExitStatus::Failed);
+    return ExitStatus::Success;
+}
+
+}  // namespace quenlark::cli

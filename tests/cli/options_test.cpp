@@ -1,0 +1,86 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/exit_status.h"
+
+namespace quenlark::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Accepted {
+    Args args;
+    RunMode mode;
+    std::string drive;
+    std::string language;
+    bool desktop;
+    bool start_menu;
+};
+
+TEST(Options, AcceptedCommandLines) {
+    const Accepted cases[] = {
+        {{}, RunMode::Window, "C:", "en", true, true},
+        {{"--quiet"}, RunMode::QuietInstall, "C:", "en", true, true},
+        {{"--quiet", "--drive", "D:", "--language", "zh"},
+         RunMode::QuietInstall,
+         "D:",
+         "zh",
+         true,
+         true},
+        {{"--language=zh", "--drive=e:", "--quiet"}, RunMode::QuietInstall, "e:", "zh", true, true},
+        {{"--quiet", "--no-desktop-shortcut"}, RunMode::QuietInstall, "C:", "en", false, true},
+        {{"--no-start-menu-shortcut", "--quiet"}, RunMode::QuietInstall, "C:", "en", true, false},
+        {{"--uninstall"}, RunMode::UninstallWindow, "C:", "en", true, true},
+        {{"--quiet", "--uninstall"}, RunMode::QuietUninstall, "C:", "en", true, true},
+    };
+    for (const auto& row : cases) {
+        auto options = parse_options(row.args);
+        ASSERT_TRUE(options) << ::testing::PrintToString(row.args) << ": " << options.error();
+        EXPECT_EQ(options->mode, row.mode) << ::testing::PrintToString(row.args);
+        EXPECT_EQ(options->drive, row.drive);
+        EXPECT_EQ(options->language, row.language);
+        EXPECT_EQ(options->desktop_shortcut, row.desktop);
+        EXPECT_EQ(options->start_menu_shortcut, row.start_menu);
+    }
+}
+
+TEST(Options, RefusedCommandLinesSayWhy) {
+    const std::pair<Args, std::string> cases[] = {
+        {{"--silent"}, "unknown option --silent"},
+        {{"/S"}, "unknown option /S"},
+        {{"--quiet", "--drive"}, "option --drive needs a value"},
+        {{"--quiet", "--drive", "D"}, "--drive wants a drive letter and a colon, such as D:"},
+        {{"--quiet", "--drive", "../etc"}, "--drive wants a drive letter and a colon, such as D:"},
+        {{"--quiet", "--language", "fr"}, "--language wants en or zh"},
+        {{"--quiet", "--quiet"}, "option --quiet given twice"},
+        {{"--quiet=yes"}, "option --quiet takes no value"},
+        {{"--drive", "D:"}, "install options need --quiet; without it the wizard asks"},
+        {{"--uninstall", "--drive", "D:"}, "--uninstall takes only --quiet"},
+        {{"--uninstall", "--quiet", "--no-desktop-shortcut"}, "--uninstall takes only --quiet"},
+    };
+    for (const auto& [args, message] : cases) {
+        auto options = parse_options(args);
+        ASSERT_FALSE(options) << ::testing::PrintToString(args);
+        EXPECT_EQ(options.error(), message);
+    }
+}
+
+TEST(ExitStatus, InstallFailuresMapToTheirOwnStatus) {
+    const std::pair<std::string, ExitStatus> cases[] = {
+        {"Not enough disk space: 57.3 MB free, need at least 100 MB", ExitStatus::NoRoom},
+        {"Write error: disk may be full", ExitStatus::NoRoom},
+        {"Download failed from all sources", ExitStatus::Network},
+        {"Download stream error: Timeout was reached", ExitStatus::Network},
+        {"Archive signature check failed", ExitStatus::Signature},
+        {"Failed to create directory: \"Q:\" is not a drive of this machine",
+         ExitStatus::BadOption},
+        {"Failed to create directory: Permission denied", ExitStatus::Failed},
+        {"Cannot find quenlark-desktop.exe in /home/u/Quenlark", ExitStatus::Failed},
+    };
+    for (const auto& [message, status] : cases)
+        EXPECT_EQ(status_for_install_failure(message), status) << message;
+}
+
+}  // namespace
+}  // namespace quenlark::cli
