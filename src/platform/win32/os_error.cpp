@@ -21,8 +21,8 @@ std::string error_text(DWORD code) {
 
 // A quota is a full disk to the user: the same sentence, the same clean-up.
 Error os_error(DWORD code) {
-    bool full = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ||
-                code == ERROR_DISK_QUOTA_EXCEEDED;
+    bool full =
+        code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == kDiskQuotaExceeded;
     return Error{error_text(code), full ? ErrorKind::DiskFull : ErrorKind::Other};
 }
 

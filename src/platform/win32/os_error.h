@@ -9,6 +9,9 @@
 
 namespace quenlark::platform {
 
+// ERROR_DISK_QUOTA_EXCEEDED, which MinGW-w64's headers do not name.
+inline constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // The system's message for an error code, as UTF-8 without the trailing line break.
 std::string error_text(DWORD code);
 

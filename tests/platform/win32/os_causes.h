@@ -15,12 +15,12 @@ inline std::string missing_file_cause() { return platform::error_text(ERROR_FILE
 // The causes the user is told as a full disk (a spent quota is one), and one that is not.
 inline std::vector<Error> full_disk_causes() {
     return {platform::os_error(ERROR_DISK_FULL), platform::os_error(ERROR_HANDLE_DISK_FULL),
-            platform::os_error(ERROR_DISK_QUOTA_EXCEEDED)};
+            platform::os_error(platform::kDiskQuotaExceeded)};
 }
 inline std::vector<std::error_code> full_disk_codes() {
     return {std::make_error_code(std::errc::no_space_on_device),
             std::error_code(ERROR_DISK_FULL, std::system_category()),
-            std::error_code(ERROR_DISK_QUOTA_EXCEEDED, std::system_category())};
+            std::error_code(platform::kDiskQuotaExceeded, std::system_category())};
 }
 inline Error other_cause() { return platform::os_error(ERROR_ACCESS_DENIED); }
 inline std::error_code other_code() {
