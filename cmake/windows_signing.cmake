@@ -3,6 +3,8 @@
 # on by naming the key: a PKCS#12 file, or a key on a PKCS#11 token. The password or PIN stays
 # in the publisher's file, which osslsigncode reads itself (-readpass): it is never on a
 # command line, in the cache, in build.ninja or in a log.
+include("${CMAKE_CURRENT_LIST_DIR}/signing_key_uri.cmake")
+
 set(QUENLARK_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file with the code-signing key and its certificate chain")
 set(QUENLARK_SIGN_PKCS11_MODULE "" CACHE FILEPATH "PKCS#11 module of the token holding the code-signing key")
 set(QUENLARK_SIGN_PKCS11_KEY "" CACHE STRING "PKCS#11 URI of the code-signing key on the token")
@@ -36,6 +38,7 @@ function(quenlark_signing_key_options out)
       message(FATAL_ERROR "QUENLARK_SIGN_PKCS11_MODULE needs QUENLARK_SIGN_PKCS11_KEY (the key's pkcs11: URI) "
         "and QUENLARK_SIGN_CERTS (its certificate chain)")
     endif()
+    quenlark_refuse_pin_in_key_uri("${QUENLARK_SIGN_PKCS11_KEY}")
     quenlark_signing_files_exist(QUENLARK_SIGN_PKCS11_MODULE QUENLARK_SIGN_CERTS)
     # A pkcs11: URI separates its attributes with ';', CMake's list separator: kept whole.
     string(REPLACE ";" "$<SEMICOLON>" key "${QUENLARK_SIGN_PKCS11_KEY}")

@@ -7,6 +7,7 @@
 #include "app_layout/find_main_executable.h"
 #include "install/zip/enclosed_name.h"
 #include "install/zip/zip_archive.h"
+#include "platform/disk_full.h"
 #include "platform/executable_file.h"
 #include "platform/file_io.h"
 
@@ -32,7 +33,7 @@ Error with_prefix(const char* prefix, const Result<T>& cause) {
 Result<void> make_directories(const fs::path& path) {
     std::error_code error;
     fs::create_directories(path, error);
-    if (error == std::errc::no_space_on_device) return disk_full_error(error.message());
+    if (platform::is_disk_full(error)) return disk_full_error(error.message());
     if (error) return with_prefix("Mkdir error: ", error.message());
     return {};
 }
@@ -68,13 +69,32 @@ Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& ent
     return {};
 }
 
+// An archive inside the install folder stays beside its unpacked files until the end, and a
+// Retry deletes it before downloading it again: the sentence names the drive's room without
+// it and the need with it, so that freeing what the sentence says is enough.
+Result<void> check_unpacking_room(const FreeSpaceQuery& free_space, const fs::path& archive_path,
+                                  const fs::path& install_dir, std::uint64_t archive_bytes,
+                                  std::uint64_t unpacked_bytes) {
+    if (archive_path.parent_path() != install_dir)
+        return check_room(free_space, install_dir, unpacked_bytes);
+    FreeSpaceQuery without_archive = [&](const fs::path& path) {
+        auto free = free_space(path);
+        if (free) *free += archive_bytes;
+        return free;
+    };
+    return check_room(without_archive, install_dir, archive_bytes + unpacked_bytes);
+}
+
 Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir,
                              const FreeSpaceQuery& free_space) {
     auto file = platform::InputFile::open(archive_path);
     if (!file) return with_prefix("Failed to open zip: ", file.error());
+    auto archive_bytes = file->size();
+    if (!archive_bytes) return with_prefix("Failed to read zip: ", archive_bytes.error());
     auto archive = zip::ZipArchive::open(std::move(*file));
     if (!archive) return with_prefix("Failed to read zip: ", archive.error());
-    auto room = check_room(free_space, install_dir, archive->uncompressed_size());
+    auto room = check_unpacking_room(free_space, archive_path, install_dir, *archive_bytes,
+                                     archive->uncompressed_size());
     if (!room) return room;
     std::vector<std::byte> buffer(kCopyBufferSize);
     for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {

@@ -14,7 +14,8 @@ namespace quenlark::install {
 // of the executable, found directly in `install_dir` or in the first of its immediate
 // entries, in listing order, that holds one. The error is the whole message, for example
 // "Zip entry error: " and the cause; on failure the archive and the entries already
-// written stay. When the unpacked size exceeds the free space of `install_dir`, or a write
+// written stay. When the unpacked size (plus the archive's own, while it lies in
+// `install_dir`) exceeds the free space of `install_dir` (without the archive), or a write
 // finds the disk full, the error is marked as a full disk and its message says so.
 Result<std::filesystem::path> extract_archive(const std::filesystem::path& archive,
                                               const std::filesystem::path& install_dir,

@@ -62,23 +62,29 @@ std::string_view host_pattern(std::string_view entry) {
 
 }  // namespace
 
-// GLib writes its generic SOCKS entry as "socks://"; curl takes the same server as SOCKS5.
-std::string first_usable_proxy(const std::vector<std::string>& uris) {
-    static constexpr std::array<std::string_view, 6> kUsable = {"http",    "https",  "socks4",
-                                                                "socks4a", "socks5", "socks5h"};
+// GLib writes its generic SOCKS entry as "socks://" and speaks version 5 to it, handing the
+// proxy the host name; curl does that for "socks5h".
+std::vector<std::string> usable_proxies(const std::vector<std::string>& uris) {
+    static constexpr std::array<std::string_view, 4> kUsable = {"http", "https", "socks4",
+                                                                "socks4a"};
+    std::vector<std::string> proxies;
     for (const std::string& uri : uris) {
         std::string scheme = lowered(scheme_of(uri));
-        if (scheme == "direct") return {};
-        if (scheme == "socks") return "socks5" + uri.substr(scheme.size());
-        if (std::find(kUsable.begin(), kUsable.end(), scheme) != kUsable.end()) return uri;
+        if (scheme == "direct")
+            proxies.emplace_back();
+        else if (scheme == "socks" || scheme == "socks5" || scheme == "socks5h")
+            proxies.push_back("socks5h" + uri.substr(scheme.size()));
+        else if (std::find(kUsable.begin(), kUsable.end(), scheme) != kUsable.end())
+            proxies.push_back(uri);
     }
-    return {};
+    return proxies;
 }
 
-// An entry for HTTPS wins over one for every protocol, which wins over SOCKS (version 4, as
-// Windows speaks it); an entry for another protocol alone leaves HTTPS direct.
-std::string https_proxy_from_list(std::string_view list) {
-    std::string https, any, socks;
+// Entries for HTTPS win over those for every protocol, which win over SOCKS (version 4, as
+// Windows speaks it); entries for another protocol alone leave HTTPS direct. Within the
+// winning kind the list's order is kept: the next one serves when one cannot be reached.
+std::vector<std::string> https_proxies_from_list(std::string_view list) {
+    std::vector<std::string> https, any, socks;
     for (std::string_view entry : split(list, "; \t\r\n")) {
         std::size_t equals = entry.find('=');
         std::string key = equals == std::string_view::npos ? "" : lowered(entry.substr(0, equals));
@@ -86,12 +92,14 @@ std::string https_proxy_from_list(std::string_view list) {
             equals == std::string_view::npos ? entry : entry.substr(equals + 1);
         if (server.empty()) continue;
         bool has_scheme = !scheme_of(server).empty();
-        if (key == "https" && https.empty())
-            https = (has_scheme ? "" : "http://") + std::string(server);
-        else if (key.empty() && any.empty())
-            any = (has_scheme ? "" : "http://") + std::string(server);
-        else if (key == "socks" && socks.empty())
-            socks = (has_scheme ? "" : "socks4://") + std::string(server);
+        if (key.empty() && lowered(server) == "direct")
+            any.emplace_back();
+        else if (key == "https")
+            https.push_back((has_scheme ? "" : "http://") + std::string(server));
+        else if (key.empty())
+            any.push_back((has_scheme ? "" : "http://") + std::string(server));
+        else if (key == "socks")
+            socks.push_back((has_scheme ? "" : "socks4://") + std::string(server));
     }
     return !https.empty() ? https : !any.empty() ? any : socks;
 }

@@ -9,13 +9,15 @@
 namespace quenlark::platform {
 
 // From proxy addresses in order of preference, as GLib's resolver gives them ("direct://"
-// among them): the first one curl can use, or empty text for a direct connection.
-std::string first_usable_proxy(const std::vector<std::string>& uris);
+// among them): those curl can use, in the same order, empty text standing for a direct
+// connection. SOCKS 5 resolves names at the proxy, as the desktop's own clients do.
+std::vector<std::string> usable_proxies(const std::vector<std::string>& uris);
 
 // From a Windows proxy list ("host:port", or "http=host:port;https=host:port;socks=host:port",
-// entries separated by ';' or white space): the proxy of an HTTPS request as
-// "scheme://host:port", or empty text when the list names none for HTTPS.
-std::string https_proxy_from_list(std::string_view list);
+// entries separated by ';' or white space): the proxies of an HTTPS request in the list's
+// order, as "scheme://host:port" ("DIRECT" as empty text); none when the list names none for
+// HTTPS.
+std::vector<std::string> https_proxies_from_list(std::string_view list);
 
 // Whether a Windows bypass list (entries separated by ';', ',' or white space, '*' matching
 // any run of characters, "<local>" meaning any host name without a dot) names the host of

@@ -3,11 +3,13 @@
 // through GLib on Linux, the user's Internet settings through WinHTTP on Windows.
 
 #include <string>
+#include <vector>
 
 namespace quenlark::platform {
 
-// A proxy address as curl takes it ("http://host:port", "socks5://host:port"), or empty text
-// for a direct connection. Settings that cannot be read or evaluated also give empty text.
-std::string system_proxy_for(const std::string& url);
+// The proxies to try in order, as curl takes them ("http://host:port", "socks5h://host:port"),
+// empty text standing for a direct connection. Settings that cannot be read or evaluated
+// give a direct connection alone.
+std::vector<std::string> system_proxy_for(const std::string& url);
 
 }  // namespace quenlark::platform

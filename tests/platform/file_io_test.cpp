@@ -7,11 +7,23 @@
 #include <fstream>
 
 #include "os_causes.h"
+#include "platform/disk_full.h"
 
 namespace fs = std::filesystem;
 using quenlark::platform::InputFile;
 using quenlark::platform::OutputFile;
 using quenlark::testing_support::missing_directory_cause;
+
+// A spent quota stops a write as a full disk does; the user is told the same.
+TEST(OsErrors, FullDiskAndSpentQuotaAreAFullDisk) {
+    for (const quenlark::Error& error : quenlark::testing_support::full_disk_causes())
+        EXPECT_EQ(error.kind, quenlark::ErrorKind::DiskFull) << error.message;
+    EXPECT_EQ(quenlark::testing_support::other_cause().kind, quenlark::ErrorKind::Other);
+    for (const std::error_code& code : quenlark::testing_support::full_disk_codes())
+        EXPECT_TRUE(quenlark::platform::is_disk_full(code)) << code.message();
+    EXPECT_FALSE(quenlark::platform::is_disk_full(quenlark::testing_support::other_code()));
+    EXPECT_FALSE(quenlark::platform::is_disk_full(std::error_code()));
+}
 
 TEST(FileIo, WritesTruncatesAndReadsBack) {
     fs::path dir = fs::path(testing::TempDir()) / "file_io_test";

@@ -1,5 +1,5 @@
-// How the systems' proxy settings become the one proxy of a request: GLib's list of
-// addresses, Windows' proxy lists and bypass lists.
+// How the systems' proxy settings become the proxies of a request, to try in order: GLib's
+// list of addresses, Windows' proxy lists and bypass lists.
 
 #include "platform/proxy_rules.h"
 
@@ -12,45 +12,58 @@ using namespace quenlark::platform;
 
 namespace {
 
-TEST(ProxyRules, FirstUsableAddressOfGlibsList) {
+// Every address curl speaks, in GLib's order, "" standing for a direct connection; SOCKS 5
+// hands the host name to the proxy, as GLib's own clients do.
+TEST(ProxyRules, UsableAddressesOfGlibsList) {
+    using List = std::vector<std::string>;
     struct Row {
-        std::vector<std::string> uris;
-        std::string proxy;
+        List uris;
+        List proxies;
     } rows[] = {
-        {{}, ""},
-        {{"direct://"}, ""},
-        {{"http://127.0.0.1:3128"}, "http://127.0.0.1:3128"},
-        {{"HTTP://proxy.example:80", "direct://"}, "HTTP://proxy.example:80"},
-        {{"direct://", "http://proxy.example:80"}, ""},
-        {{"socks://s.example:1080"}, "socks5://s.example:1080"},
-        {{"socks4a://s.example:1080"}, "socks4a://s.example:1080"},
-        {{"ftp://f.example:21", "https://p.example:443"}, "https://p.example:443"},
-        {{"not a uri", "gopher://g.example"}, ""},
+        {{}, {}},
+        {{"direct://"}, {""}},
+        {{"http://127.0.0.1:3128"}, {"http://127.0.0.1:3128"}},
+        {{"HTTP://proxy.example:80", "direct://"}, {"HTTP://proxy.example:80", ""}},
+        {{"direct://", "http://proxy.example:80"}, {"", "http://proxy.example:80"}},
+        {{"http://a.example:1", "https://b.example:2"},
+         {"http://a.example:1", "https://b.example:2"}},
+        {{"socks://s.example:1080"}, {"socks5h://s.example:1080"}},
+        {{"socks5://s.example:1080"}, {"socks5h://s.example:1080"}},
+        {{"SOCKS5H://s.example:1080"}, {"socks5h://s.example:1080"}},
+        {{"socks4a://s.example:1080", "socks4://t.example:1080"},
+         {"socks4a://s.example:1080", "socks4://t.example:1080"}},
+        {{"ftp://f.example:21", "https://p.example:443"}, {"https://p.example:443"}},
+        {{"not a uri", "gopher://g.example"}, {}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(first_usable_proxy(row.uris), row.proxy)
+        EXPECT_EQ(usable_proxies(row.uris), row.proxies)
             << (row.uris.empty() ? "(none)" : row.uris.front());
     }
 }
 
-TEST(ProxyRules, HttpsProxyOfAWindowsList) {
+TEST(ProxyRules, HttpsProxiesOfAWindowsList) {
+    using List = std::vector<std::string>;
     struct Row {
         std::string list;
-        std::string proxy;
+        List proxies;
     } rows[] = {
-        {"", ""},
-        {"proxy.example:8080", "http://proxy.example:8080"},
-        {"http://proxy.example:8080", "http://proxy.example:8080"},
-        {"http=h.example:80;https=s.example:443", "http://s.example:443"},
-        {"HTTPS=s.example:443 http=h.example:80", "http://s.example:443"},
-        {"http=h.example:80;ftp=f.example:21", ""},
-        {"http=h.example:80; any.example:3128", "http://any.example:3128"},
-        {"socks=s.example:1080", "socks4://s.example:1080"},
-        {"socks=s.example:1080;all.example:3128", "http://all.example:3128"},
-        {"https=;fallback.example:1", "http://fallback.example:1"},
-        {"first.example:1;second.example:2", "http://first.example:1"},
+        {"", {}},
+        {"proxy.example:8080", {"http://proxy.example:8080"}},
+        {"http://proxy.example:8080", {"http://proxy.example:8080"}},
+        {"http=h.example:80;https=s.example:443", {"http://s.example:443"}},
+        {"HTTPS=s.example:443 http=h.example:80", {"http://s.example:443"}},
+        {"http=h.example:80;ftp=f.example:21", {}},
+        {"http=h.example:80; any.example:3128", {"http://any.example:3128"}},
+        {"socks=s.example:1080", {"socks4://s.example:1080"}},
+        {"socks=s.example:1080;all.example:3128", {"http://all.example:3128"}},
+        {"https=;fallback.example:1", {"http://fallback.example:1"}},
+        {"first.example:1;second.example:2", {"http://first.example:1", "http://second.example:2"}},
+        {"https=a.example:1;http=h.example:80;https=b.example:2",
+         {"http://a.example:1", "http://b.example:2"}},
+        {"first.example:1; DIRECT", {"http://first.example:1", ""}},
     };
-    for (const auto& row : rows) EXPECT_EQ(https_proxy_from_list(row.list), row.proxy) << row.list;
+    for (const auto& row : rows)
+        EXPECT_EQ(https_proxies_from_list(row.list), row.proxies) << row.list;
 }
 
 TEST(ProxyRules, BypassListNamesTheHost) {

@@ -27,6 +27,8 @@ public:
     // What this answer sends.
     std::uint64_t size() const { return m_size - m_first; }
     bool finished() const { return m_sent >= size(); }
+    // The route's break has come.
+    bool broken() const { return m_route.break_after && m_sent >= *m_route.break_after; }
     // Sends the next piece; false ends the connection (a break, a stop, a lost client).
     bool write_next(httplib::DataSink& sink);
 

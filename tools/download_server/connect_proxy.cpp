@@ -66,6 +66,49 @@ constexpr const char* kCredentialsWanted =
     "HTTP/1.1 407 Proxy Authentication Required\r\n"
     "Proxy-Authenticate: Basic realm=\"quenlark-test\"\r\nContent-Length: 0\r\n\r\n";
 
+// The loopback port of a "127.0.0.1:port" or "localhost:port" target, connected; -1 otherwise.
+int connect_to_local_target(const std::string& target) {
+    auto colon = target.rfind(':');
+    if (colon == std::string::npos) return -1;
+    std::string host = target.substr(0, colon);
+    if (host != "127.0.0.1" && host != "localhost") return -1;
+    return connect_to_loopback(std::atoi(target.c_str() + colon + 1));
+}
+
+// SOCKS 5 without authentication, CONNECT only. The target is recorded as the client gave
+// it: a name the client left to the proxy to resolve stays a name.
+std::string read_socks_target(int client) {
+    unsigned char greeting[2];
+    if (::recv(client, greeting, 2, MSG_WAITALL) != 2 || greeting[0] != 5) return {};
+    std::string methods(greeting[1], '\0');
+    if (::recv(client, methods.data(), methods.size(), MSG_WAITALL) !=
+            static_cast<ssize_t>(methods.size()) ||
+        !send_all(client, "\x05\x00", 2))
+        return {};
+    unsigned char request[4];
+    if (::recv(client, request, 4, MSG_WAITALL) != 4 || request[1] != 1) return {};
+    std::string host;
+    if (request[3] == 1) {
+        unsigned char ip[4];
+        if (::recv(client, ip, 4, MSG_WAITALL) != 4) return {};
+        host = std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) +
+               "." + std::to_string(ip[3]);
+    } else if (request[3] == 3) {
+        unsigned char length = 0;
+        if (::recv(client, &length, 1, MSG_WAITALL) != 1) return {};
+        host.resize(length);
+        if (::recv(client, host.data(), length, MSG_WAITALL) != length) return {};
+    } else {
+        return {};
+    }
+    unsigned char port[2];
+    if (::recv(client, port, 2, MSG_WAITALL) != 2) return {};
+    return host + ":" + std::to_string(port[0] * 256 + port[1]);
+}
+
+constexpr char kSocksGranted[] = "\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00";
+constexpr char kSocksRefused[] = "\x05\x05\x00\x01\x00\x00\x00\x00\x00\x00";
+
 }  // namespace
 
 Result<std::unique_ptr<ConnectProxy>> ConnectProxy::start(ConnectProxyOptions options) {
@@ -111,22 +154,29 @@ void ConnectProxy::accept_loop() {
 }
 
 void ConnectProxy::serve(int client) {
+    unsigned char first = 0;
+    if (::recv(client, &first, 1, MSG_PEEK) == 1 && first == 5) return serve_socks(client);
     std::string head = read_head(client);
     // "CONNECT host:port HTTP/1.1"
     std::string target = head.substr(0, head.find("\r\n"));
     bool is_connect = target.starts_with("CONNECT ");
     target = is_connect ? target.substr(8, target.find(' ', 8) - 8) : "";
     record(target);
-    auto colon = target.rfind(':');
-    std::string host = target.substr(0, colon);
-    int server = -1;
-    if (is_connect && !m_demand_credentials && colon != std::string::npos &&
-        (host == "127.0.0.1" || host == "localhost"))
-        server = connect_to_loopback(std::atoi(target.c_str() + colon + 1));
+    int server = is_connect && !m_demand_credentials ? connect_to_local_target(target) : -1;
     const char* answer = m_demand_credentials ? kCredentialsWanted
                          : server >= 0        ? kTunnelOpen
                                               : kBadGateway;
     if (send_all(client, answer, std::strlen(answer)) && server >= 0) tunnel(client, server);
+    if (server >= 0) ::close(server);
+    ::shutdown(client, SHUT_RDWR);
+}
+
+void ConnectProxy::serve_socks(int client) {
+    std::string target = read_socks_target(client);
+    if (!target.empty()) record(target);
+    int server = target.empty() ? -1 : connect_to_local_target(target);
+    const char* answer = server >= 0 ? kSocksGranted : kSocksRefused;
+    if (send_all(client, answer, sizeof kSocksGranted - 1) && server >= 0) tunnel(client, server);
     if (server >= 0) ::close(server);
     ::shutdown(client, SHUT_RDWR);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A minimal HTTP proxy for tests: answers CONNECT requests by tunnelling to the named host
 // (on 127.0.0.1 only) and records the targets asked for. It can instead ask for credentials,
-// as a proxy that wants a user does, and tunnel nothing.
+// as a proxy that wants a user does, and tunnel nothing. It speaks SOCKS 5 too (no
+// authentication), recording a target as the client named it: a host name or an address.
 
 #include <atomic>
 #include <fstream>
@@ -26,13 +27,14 @@ public:
     ~ConnectProxy();
 
     int port() const { return m_port; }
-    // "host:port" of every CONNECT request, in arrival order.
+    // "host:port" of every CONNECT request (HTTP or SOCKS), in arrival order.
     std::vector<std::string> targets() const;
 
 private:
     ConnectProxy() = default;
     void accept_loop();
     void serve(int client);
+    void serve_socks(int client);
     void tunnel(int client, int server);
     void record(const std::string& target);
 

@@ -54,6 +54,8 @@ void provide_body(std::shared_ptr<BodyStream> stream, Framing framing,
             response.set_chunked_content_provider(
                 kBodyType, [stream](std::size_t, httplib::DataSink& sink) {
                     if (!stream->finished() && !stream->write_next(sink)) return false;
+                    // A break at the very end loses only the last, empty chunk.
+                    if (stream->finished() && stream->broken()) return false;
                     if (stream->finished()) sink.done();
                     return true;
                 });
@@ -89,7 +91,7 @@ std::string nth_etag(const Route& route, std::size_t number) {
 // it starts past the end and the answer (416) is complete already.
 bool apply_range(const RecordedRequest& request, const std::string& etag, const Route& route,
                  BodyStream& stream, httplib::Response& response) {
-    auto first = requested_first_byte(request, etag, route.last_modified);
+    auto first = requested_first_byte(request, etag, route.last_modified, !route.ignores_if_range);
     if (!first) return true;
     if (*first >= stream.total()) {
         response.status = 416;
@@ -151,7 +153,10 @@ void DownloadServer::handle(const httplib::Request& request, httplib::Response& 
     // The library would answer a Range by itself from what it parsed; here the route decides.
     const_cast<httplib::Request&>(request).ranges.clear();
     RecordedRequest record = record_of(request);
-    const Route* route = m_options.scenario.match(record.host, record.path);
+    const Route* route =
+        m_options.scenario.match(record.host, record.path, [this](const Route& candidate) {
+            return !candidate.answers || answers_given(candidate) < *candidate.answers;
+        });
     m_log.add(record);
     if (route == nullptr) {
         response.status = 404;
@@ -169,12 +174,22 @@ std::size_t DownloadServer::answer_number(const Route& route) {
     return m_answers[&route]++;
 }
 
+std::size_t DownloadServer::answers_given(const Route& route) {
+    std::lock_guard lock(m_answers_mutex);
+    return m_answers[&route];
+}
+
 void DownloadServer::answer(const Route& route, const RecordedRequest& request,
                             httplib::Response& response) {
     std::size_t number = answer_number(route);
     response.status = route.status;
     if (!route.redirect.empty())
         response.set_header("Location", replace_port(route.redirect, m_port));
+    if (route.range_status != 0 && request.header("range")) {
+        response.status = route.range_status;
+        response.set_content("", kBodyType);
+        return;
+    }
     std::string etag = nth_etag(route, number);
     if (!etag.empty()) response.set_header("ETag", etag);
     if (!route.last_modified.empty()) response.set_header("Last-Modified", route.last_modified);

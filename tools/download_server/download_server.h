@@ -48,6 +48,7 @@ private:
     void answer(const Route& route, const RecordedRequest& request, httplib::Response& response);
     // 0 for the route's first answer, then 1, 2, ...
     std::size_t answer_number(const Route& route);
+    std::size_t answers_given(const Route& route);
 
     ServerOptions m_options;
     RequestLog m_log;

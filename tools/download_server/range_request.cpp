@@ -18,9 +18,11 @@ bool validator_matches(const std::optional<std::string>& if_range, const std::st
 
 std::optional<std::uint64_t> requested_first_byte(const RecordedRequest& request,
                                                   const std::string& etag,
-                                                  const std::string& last_modified) {
+                                                  const std::string& last_modified,
+                                                  bool heeds_if_range) {
     auto range = request.header("range");
-    if (!range || !validator_matches(request.header("if-range"), etag, last_modified))
+    if (!range ||
+        (heeds_if_range && !validator_matches(request.header("if-range"), etag, last_modified)))
         return std::nullopt;
     std::string_view text = *range;
     if (!text.starts_with("bytes=") || !text.ends_with("-")) return std::nullopt;

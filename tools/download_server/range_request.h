@@ -12,9 +12,11 @@ namespace quenlark::download_server {
 
 // The first byte asked for; none when the request asks for the whole body, uses another
 // range form, or its If-Range no longer matches (then the whole body is the answer).
+// `heeds_if_range` false plays a cache that answers the range whatever If-Range names.
 std::optional<std::uint64_t> requested_first_byte(const RecordedRequest& request,
                                                   const std::string& etag,
-                                                  const std::string& last_modified);
+                                                  const std::string& last_modified,
+                                                  bool heeds_if_range = true);
 
 // "bytes 300-999/1000"
 std::string content_range(std::uint64_t first, std::uint64_t total);

@@ -47,6 +47,9 @@ Route parse_route(const json& item) {
     route.etags = item.value("etags", route.etags);
     route.last_modified = item.value("last_modified", route.last_modified);
     route.ranges = item.value("ranges", false);
+    route.ignores_if_range = item.value("ignores_if_range", false);
+    route.range_status = item.value("range_status", 0);
+    route.answers = optional_member<std::size_t>(item, "answers");
     return route;
 }
 
@@ -57,10 +60,12 @@ std::string host_without_port(const std::string& host) {
     return host.substr(0, host.rfind(':'));
 }
 
-const Route* Scenario::match(const std::string& host, const std::string& path) const {
+const Route* Scenario::match(const std::string& host, const std::string& path,
+                             const std::function<bool(const Route&)>& available) const {
     std::string name = host_without_port(host);
     for (const Route& route : routes) {
-        if ((route.host.empty() || route.host == name) && route.path == path) return &route;
+        if ((route.host.empty() || route.host == name) && route.path == path && available(route))
+            return &route;
     }
     return nullptr;
 }

@@ -12,12 +12,17 @@
 //                "break_after": 300, "stall_after": 300, "stall_ms": 5000, "break_times": 2,
 //                "stall_before_head_ms": 5000,
 //                "etags": ["\"v1\"", "\"v2\""], "last_modified": "Tue, 15 Dec 2026 10:00:00 GMT",
-//                "ranges": true}]}
+//                "ranges": true, "ignores_if_range": true, "range_status": 304,
+//                "answers": 1}]}
 // With "ranges", a "Range: bytes=N-" request is answered 206 from byte N when its If-Range
 // (if any) names the current validator, and 200 whole otherwise; without, Range is ignored.
+// "ignores_if_range" plays a cache that answers every range, whatever its If-Range says;
+// "range_status" answers any request with a Range by that status alone (no body);
+// "answers" lets the route serve only its first K requests, later ones fall to the next match.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,16 +60,24 @@ struct Route {
     std::optional<int> stall_ms;               // none: until the server stops
     std::optional<std::size_t> break_times;    // only the first K answers break or stall
     int stall_before_head_ms = 0;
-    std::vector<std::string> etags;  // the n-th answer's ETag (the last one repeats); none
-    std::string last_modified;       // Last-Modified; empty: none
-    bool ranges = false;             // honours "Range: bytes=N-" (with If-Range)
+    std::vector<std::string> etags;      // the n-th answer's ETag (the last one repeats); none
+    std::string last_modified;           // Last-Modified; empty: none
+    bool ranges = false;                 // honours "Range: bytes=N-" (with If-Range)
+    bool ignores_if_range = false;       // with `ranges`: answers the range whatever If-Range says
+    int range_status = 0;                // not 0: the bare answer to any request with a Range
+    std::optional<std::size_t> answers;  // serves only its first K requests
 };
 
 struct Scenario {
     std::vector<Route> routes;
 
-    // The first route for the host name (port removed) and path, or none.
-    const Route* match(const std::string& host, const std::string& path) const;
+    // The first route for the host name (port removed) and path that `available` accepts,
+    // or none.
+    const Route* match(
+        const std::string& host, const std::string& path,
+        const std::function<bool(const Route&)>& available = [](const Route&) {
+            return true;
+        }) const;
 };
 
 // "127.0.0.1:4443" -> "127.0.0.1", "[::1]:4443" -> "[::1]".

@@ -49,6 +49,11 @@ DownloadOutcome conclude(ArchiveWriter& writer, const Result<void>& fetched) {
         writer.discard();
         return soft("Download stream error: " + fetched.error());
     }
+    // A transfer that ended well is no proof: a resume without a body leaves the file short.
+    if (auto shortfall = writer.shortfall()) {
+        writer.discard();
+        return soft("Download stream error: " + *shortfall);
+    }
     auto closed = writer.finish();
     if (!closed) {
         writer.discard();
@@ -61,7 +66,7 @@ DownloadOutcome conclude(ArchiveWriter& writer, const Result<void>& fetched) {
 
 // Asks the source for the rest of a body that broke, while it keeps breaking and resumes
 // are left. Gives the result of the last request that carried the body: a resume that was
-// refused leaves the break before it as the cause.
+// refused, or answered without a body, leaves the break before it as the cause.
 Result<void> resume_broken_body(HttpClient& client, const std::string& address,
                                 const DownloadRequest& request, ArchiveWriter& writer,
                                 Result<void> fetched) {
@@ -71,7 +76,9 @@ Result<void> resume_broken_body(HttpClient& client, const std::string& address,
         if (!headers) break;
         request.wait(pause);
         Result<void> resumed = client.get(address, writer, *headers);
+        if (writer.resume_found_whole()) return {};
         if (writer.state() == ArchiveWriter::State::Refused) break;
+        if (resumed && writer.resume_unanswered()) break;
         fetched = std::move(resumed);
     }
     return fetched;
@@ -110,6 +117,16 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
     if (writer.state() == ArchiveWriter::State::Waiting) return {Trial::Kind::NoAnswer};
     fetched = resume_broken_body(client, address, request, writer, std::move(fetched));
     DownloadOutcome outcome = conclude(writer, fetched);
+    if (outcome.outcome == Outcome::Complete && signature && writer.restarted()) {
+        // The file changed on the source since its signature was read: that one no longer
+        // speaks for these bytes.
+        auto again = fetch_signature(client, address, *keys);
+        if (!again) {
+            remove_archive_file(request.archive_path);
+            return {Trial::Kind::NoAnswer};
+        }
+        signature = *again;
+    }
     if (outcome.outcome == Outcome::Complete && signature && !signature->matches(writer.digest())) {
         remove_archive_file(request.archive_path);
         return {Trial::Kind::FailedCheck};

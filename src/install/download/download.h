@@ -31,8 +31,9 @@ struct DownloadRequest {
     std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
     // For each request of a source, from its connection to its last byte, redirects included.
     std::chrono::milliseconds time_limit = std::chrono::seconds(600);
-    // The system's proxy for an address, asked when no proxy variable names one.
-    std::function<std::string(const std::string& url)> system_proxy = platform::system_proxy_for;
+    // The system's proxies for an address, asked when no proxy variable names one.
+    std::function<std::vector<std::string>(const std::string& url)> system_proxy =
+        platform::system_proxy_for;
     // Free bytes of the archive's folder, checked against the archive's length before its body.
     FreeSpaceQuery free_space = free_space_of;
     // The pause before each resume of a broken body; tests record it instead of sleeping.

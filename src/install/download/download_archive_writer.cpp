@@ -17,12 +17,21 @@ ArchiveWriter::ArchiveWriter(std::filesystem::path archive,
       m_free_space(std::move(free_space)) {}
 
 bool ArchiveWriter::on_head(const ResponseHead& head) {
-    // Informational answers and redirects pass by.
+    // Informational answers and redirects pass by; a redirect that is not followed leaves the
+    // resume unanswered.
     if (head.status < 200 || (head.status >= 300 && head.status < 400)) return true;
-    if (m_resuming) {
-        m_resuming = false;
-        if (head.status == 200) return start_body(head);  // the range was ignored
+    if (m_resume == Resume::Asked) {
+        m_resume = Resume::Answered;
+        if (head.status == 200) {  // the range was ignored, or the file changed
+            m_restarted = true;
+            return start_body(head);
+        }
         if (head.status == 206 && continue_body(head)) return true;
+        if (head.status == 416 && already_whole(head)) {
+            // Nothing of this answer is stored; the transfer ends here.
+            m_resume = Resume::FoundWhole;
+            return false;
+        }
         m_state = State::Refused;
         return false;
     }
@@ -57,8 +66,17 @@ bool ArchiveWriter::start_body(const ResponseHead& head) {
 
 bool ArchiveWriter::continue_body(const ResponseHead& head) {
     if (!continues_body(head, m_received, m_total)) return false;
+    // A cache that ignores If-Range must not splice another version onto the stored bytes.
+    bool sent_tag = m_validator.starts_with('"');
+    if (sent_tag && !head.etag.empty() && head.etag != m_validator) return false;
     if (!m_total) m_total = parse_content_range(head.content_range)->total;
     return make_room(*m_total - m_received);
+}
+
+// Only a body cut right at its end, with nothing but the framing's last piece lost.
+bool ArchiveWriter::already_whole(const ResponseHead& head) const {
+    auto length = unsatisfied_range_length(head.content_range);
+    return length && *length == m_received && m_total.value_or(*length) == *length;
 }
 
 bool ArchiveWriter::make_room(std::uint64_t needed) {
@@ -71,13 +89,13 @@ bool ArchiveWriter::make_room(std::uint64_t needed) {
 
 std::optional<std::vector<std::string>> ArchiveWriter::begin_resume() {
     if (m_state != State::Writing || m_validator.empty()) return std::nullopt;
-    m_resuming = true;
+    m_resume = Resume::Asked;
     return resume_headers(m_received, m_validator);
 }
 
 bool ArchiveWriter::on_body(std::span<const std::byte> chunk) {
     // A body without an accepted head belongs to a refused answer: never stored.
-    if (m_state != State::Writing || m_resuming) return false;
+    if (m_state != State::Writing || m_resume == Resume::Asked) return false;
     auto written = m_file->write_all(chunk);
     if (!written) {
         write_failed(written);
@@ -104,6 +122,12 @@ Result<void> ArchiveWriter::finish() {
     auto closed = m_file->close();
     m_file.reset();
     return closed;
+}
+
+std::optional<std::string> ArchiveWriter::shortfall() const {
+    if (!m_total || m_received == *m_total) return std::nullopt;
+    return "the body ended after " + std::to_string(m_received) + " of " +
+           std::to_string(*m_total) + " bytes";
 }
 
 void ArchiveWriter::discard() {

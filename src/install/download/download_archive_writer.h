@@ -2,7 +2,8 @@
 // Takes the body of one source into the temporary archive: creates the file when the first
 // 2xx head arrives, writes each body chunk as it comes and reports the percentage. When the
 // body breaks, the same writer takes the source's answer to a resume: a 206 that continues
-// the body is appended, a 200 starts the archive over.
+// the body is appended, a 200 starts the archive over, a 416 that names the length already
+// stored completes it; anything else, a final redirect or 304 included, refuses it.
 
 #include <cstdint>
 #include <filesystem>
@@ -41,8 +42,17 @@ public:
     std::optional<std::vector<std::string>> begin_resume();
 
     State state() const { return m_state; }
+    // After the request that `begin_resume` readied: true when no answer took the resume up
+    // (a 304, a redirect that was not followed), which leaves the body as short as it was.
+    bool resume_unanswered() const { return m_resume == Resume::Asked; }
+    // The resume found every byte stored already (a 416 naming the stored length).
+    bool resume_found_whole() const { return m_resume == Resume::FoundWhole; }
+    // Some resume was answered with the whole body again: the source's file changed.
+    bool restarted() const { return m_restarted; }
     // Why the archive could not be created (CreateFailed), or the disk message (NoRoom).
     const std::string& failure() const { return m_failure; }
+    // Why the body is not whole, when fewer bytes arrived than the source said it holds.
+    std::optional<std::string> shortfall() const;
     // Closes the complete archive; fails when the OS reports a late write error.
     Result<void> finish();
     // Closes and deletes the archive, ignoring failures.
@@ -53,6 +63,7 @@ public:
 private:
     bool start_body(const ResponseHead& head);
     bool continue_body(const ResponseHead& head);
+    bool already_whole(const ResponseHead& head) const;
     bool make_room(std::uint64_t needed);
     void write_failed(const Result<void>& written);
 
@@ -67,7 +78,10 @@ private:
     std::string m_validator;               // for If-Range; empty when the source gave none
     std::optional<std::uint64_t> m_total;  // the whole body's length, when the source named it
     std::uint64_t m_received = 0;
-    bool m_resuming = false;  // a resume was asked for and no 2xx head has answered it yet
+    // Asked: a resume was asked for and no final answer has taken it up yet.
+    enum class Resume { None, Asked, Answered, FoundWhole };
+    Resume m_resume = Resume::None;
+    bool m_restarted = false;
 };
 
 // Deletes the temporary archive if it is a file; a directory in its place is left alone.

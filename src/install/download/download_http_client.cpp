@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -14,8 +15,10 @@ struct HttpClient::Session {
     char error[CURL_ERROR_SIZE] = {};
     ResponseHandler* handler = nullptr;
     ProxySettings proxy;
-    bool in_head = false;  // a status line was seen and its blank line not yet
-    ResponseHead head;     // the head being read
+    std::chrono::milliseconds time_limit{};
+    bool in_head = false;   // a status line was seen and its blank line not yet
+    bool answered = false;  // a head arrived in this attempt
+    ResponseHead head;      // the head being read, then the last one read
 
     ~Session() {
         if (curl != nullptr) curl_easy_cleanup(curl);
@@ -80,6 +83,7 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
         session.head = {};
     } else if (session.in_head && (line == "\r\n" || line == "\n")) {
         session.in_head = false;
+        session.answered = true;
         curl_easy_getinfo(session.curl, CURLINFO_RESPONSE_CODE, &session.head.status);
         session.head.content_length = content_length(session.curl);
         if (!session.handler->on_head(session.head)) return 0;
@@ -89,9 +93,13 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
     return line.size();
 }
 
+bool is_redirect(long status) { return status >= 300 && status < 400; }
+
 size_t on_body_bytes(char* data, size_t size, size_t count, void* user) {
     auto& session = *static_cast<HttpClient::Session*>(user);
     std::span<const std::byte> chunk(reinterpret_cast<const std::byte*>(data), size * count);
+    // A redirect's own body is nobody's business; its head has told the handler enough.
+    if (is_redirect(session.head.status)) return chunk.size();
     return session.handler->on_body(chunk) ? chunk.size() : 0;
 }
 
@@ -114,7 +122,6 @@ struct Options {
 CURLcode configure(HttpClient::Session& session, const HttpClientSettings& settings) {
     curl_blob roots{const_cast<char*>(settings.ca_pem.data()), settings.ca_pem.size(),
                     CURL_BLOB_COPY};
-    long limit_ms = static_cast<long>(settings.time_limit.count());
     Options options{session.curl};
     options.set(CURLOPT_NOSIGNAL, 1L)
         .set(CURLOPT_ERRORBUFFER, session.error)
@@ -123,14 +130,11 @@ CURLcode configure(HttpClient::Session& session, const HttpClientSettings& setti
         // HTTPS only, also after a redirect: a redirect never downgrades to plain HTTP.
         .set(CURLOPT_PROTOCOLS_STR, "https")
         .set(CURLOPT_REDIR_PROTOCOLS_STR, "https")
-        .set(CURLOPT_FOLLOWLOCATION, 1L)
-        .set(CURLOPT_MAXREDIRS, kMaxRedirects)
+        // Redirects are followed here, not by the library: each target gets its own proxy.
+        .set(CURLOPT_FOLLOWLOCATION, 0L)
         .set(CURLOPT_USERAGENT, kDownloadUserAgent)
         // The body is stored as it arrives; no content encoding is asked for or undone.
         .set(CURLOPT_HTTP_CONTENT_DECODING, 0L)
-        .set(CURLOPT_TIMEOUT_MS, limit_ms)
-        // The connect phase gets no shorter limit of its own than the whole transfer.
-        .set(CURLOPT_CONNECTTIMEOUT_MS, limit_ms)
         .set(CURLOPT_SSL_VERIFYPEER, 1L)
         .set(CURLOPT_SSL_VERIFYHOST, 2L)
         // Only the given roots: no CA file or directory of the system.
@@ -151,6 +155,64 @@ CURLcode configure(HttpClient::Session& session, const HttpClientSettings& setti
     return options.failed;
 }
 
+// A proxy that cannot be reached lets the next one of the list be tried, as browsers do;
+// any other failure is the server's or the proxy's answer.
+bool proxy_unreachable(CURLcode code) {
+    return code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+// One request to one address, through the first of its proxies that can be reached. The
+// deadline covers every redirect of the request: the connect phase gets no shorter limit of
+// its own than the whole transfer.
+CURLcode perform(HttpClient::Session& session, const std::string& url,
+                 std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    std::vector<std::string> proxies = proxy_for(session.proxy, url);
+    CURLcode code = CURLE_OK;
+    for (std::size_t i = 0; i < proxies.size(); ++i) {
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) return CURLE_OPERATION_TIMEDOUT;
+        Options options{session.curl};
+        options.set(CURLOPT_TIMEOUT_MS, static_cast<long>(left))
+            .set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left))
+            .set(CURLOPT_PROXY, proxies[i].c_str())
+            .set(CURLOPT_URL, url.c_str());
+        if (options.failed != CURLE_OK) return options.failed;
+        session.in_head = false;
+        session.answered = false;
+        session.head = {};
+        session.error[0] = '\0';
+        code = curl_easy_perform(session.curl);
+        if (!proxy_unreachable(code) || session.answered || proxies[i].empty()) return code;
+    }
+    return code;
+}
+
+// Where the last answer sends the request next; empty when it is no redirect to follow.
+std::string redirect_target(HttpClient::Session& session) {
+    char* target = nullptr;
+    if (!is_redirect(session.head.status) ||
+        curl_easy_getinfo(session.curl, CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+        target == nullptr)
+        return {};
+    return target;
+}
+
+CURLcode follow_redirects(HttpClient::Session& session, const std::string& url) {
+    auto deadline = std::chrono::steady_clock::now() + session.time_limit;
+    std::string target = url;
+    for (long redirects = 0;; ++redirects) {
+        if (CURLcode code = perform(session, target, deadline); code != CURLE_OK) return code;
+        target = redirect_target(session);
+        if (target.empty()) return CURLE_OK;
+        if (redirects == kMaxRedirects) {
+            std::snprintf(session.error, sizeof session.error, "Maximum (%ld) redirects followed",
+                          kMaxRedirects);
+            return CURLE_TOO_MANY_REDIRECTS;
+        }
+    }
+}
+
 }  // namespace
 
 HttpClient::HttpClient(std::unique_ptr<Session> session) : m_session(std::move(session)) {}
@@ -166,6 +228,7 @@ Result<HttpClient> HttpClient::create(const HttpClientSettings& settings) {
     if (CURLcode code = configure(*session, settings); code != CURLE_OK)
         return fail(describe(code, session->error));
     session->proxy = settings.proxy;
+    session->time_limit = settings.time_limit;
     return HttpClient(std::move(session));
 }
 
@@ -179,14 +242,9 @@ Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler,
     }
     Session& session = *m_session;
     session.handler = &handler;
-    session.in_head = false;
-    session.error[0] = '\0';
-    // Asked per address: a configuration script may send each host its own way.
-    std::string proxy = proxy_for(session.proxy, url);
-    CURLcode code = curl_easy_setopt(session.curl, CURLOPT_PROXY, proxy.c_str());
-    if (code == CURLE_OK) code = curl_easy_setopt(session.curl, CURLOPT_URL, url.c_str());
-    if (code == CURLE_OK) code = curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, list.items);
-    if (code == CURLE_OK) code = curl_easy_perform(session.curl);
+    CURLcode code = curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, list.items);
+    // The proxy is asked per address: a configuration script may send each host its own way.
+    if (code == CURLE_OK) code = follow_redirects(session, url);
     // The list dies here; the next request must not send it again.
     curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     session.handler = nullptr;

@@ -23,9 +23,11 @@ ProxySettings proxy_from_environment(const EnvironmentLookup& lookup) {
     };
 }
 
-std::string proxy_for(const ProxySettings& settings, const std::string& url) {
-    if (!settings.proxy.empty() || !settings.system) return settings.proxy;
-    return settings.system(url);
+std::vector<std::string> proxy_for(const ProxySettings& settings, const std::string& url) {
+    if (!settings.proxy.empty() || !settings.system) return {settings.proxy};
+    std::vector<std::string> proxies = settings.system(url);
+    if (proxies.empty()) proxies.emplace_back();
+    return proxies;
 }
 
 }  // namespace quenlark::install

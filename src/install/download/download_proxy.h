@@ -4,14 +4,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quenlark::install {
 
 struct ProxySettings {
     std::string proxy;     // the environment's; empty: the system's choice for each address
     std::string no_proxy;  // hosts reached directly even with a proxy
-    // The system's proxy for an address, empty text for a direct connection.
-    std::function<std::string(const std::string& url)> system;
+    // The system's proxies for an address, to try in order; empty text for a direct
+    // connection.
+    std::function<std::vector<std::string>(const std::string& url)> system;
 };
 
 using EnvironmentLookup = std::function<const char*(const char* name)>;
@@ -19,8 +21,9 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 // HTTPS_PROXY, then ALL_PROXY, then HTTP_PROXY (each lower case first); NO_PROXY likewise.
 ProxySettings proxy_from_environment(const EnvironmentLookup& lookup);
 
-// The proxy of one request: the environment's when it names one, else the system's answer
-// for that address; empty text for a direct connection. NO_PROXY applies to either.
-std::string proxy_for(const ProxySettings& settings, const std::string& url);
+// The proxies of one request, to try in order while one cannot be reached: the environment's
+// when it names one, else the system's answer for that address; empty text for a direct
+// connection. Never empty. NO_PROXY applies to every one.
+std::vector<std::string> proxy_for(const ProxySettings& settings, const std::string& url);
 
 }  // namespace quenlark::install

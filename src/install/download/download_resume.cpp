@@ -16,8 +16,8 @@ std::optional<std::uint64_t> number(std::string_view text) {
 }  // namespace
 
 std::string resume_validator(const ResponseHead& head) {
-    if (!head.etag.empty() && !head.etag.starts_with("W/")) return head.etag;
-    return head.last_modified;
+    if (head.etag.empty()) return head.last_modified;
+    return head.etag.starts_with("W/") ? std::string() : head.etag;
 }
 
 std::vector<std::string> resume_headers(std::uint64_t offset, const std::string& validator) {
@@ -39,6 +39,12 @@ std::optional<ContentRange> parse_content_range(std::string_view text) {
     if (!first || !last || *last < *first || (total_text != "*" && !total)) return std::nullopt;
     if (total && *last >= *total) return std::nullopt;
     return ContentRange{*first, *last, total};
+}
+
+std::optional<std::uint64_t> unsatisfied_range_length(std::string_view text) {
+    constexpr std::string_view unit = "bytes */";
+    if (!text.starts_with(unit)) return std::nullopt;
+    return number(text.substr(unit.size()));
 }
 
 bool continues_body(const ResponseHead& head, std::uint64_t offset,

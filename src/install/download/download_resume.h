@@ -19,8 +19,8 @@ inline constexpr std::array<std::chrono::seconds, 5> kResumeWaits = {
     std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4),
     std::chrono::seconds(8), std::chrono::seconds(16)};
 
-// The strong ETag, else the Last-Modified date; empty when the head has neither (a weak
-// ETag cannot go in If-Range).
+// The strong ETag; the Last-Modified date only when the head has no ETag at all (with a weak
+// one the date may not tell versions apart); else empty: a weak ETag cannot go in If-Range.
 std::string resume_validator(const ResponseHead& head);
 
 // "Range" and "If-Range" asking for the bytes from `offset` on.
@@ -34,6 +34,9 @@ struct ContentRange {
 
 // "bytes 300-999/1000" or "bytes 300-999/*"; none for anything else.
 std::optional<ContentRange> parse_content_range(std::string_view text);
+
+// The N of "bytes */N", a 416's statement of the whole length; none for anything else.
+std::optional<std::uint64_t> unsatisfied_range_length(std::string_view text);
 
 // True when the 206 head brings the rest of the body from `offset` to its end, of the total
 // the first answer named (`total`: none when it named none, and then any total will do).

@@ -9,7 +9,10 @@ namespace quenlark::platform {
 
 std::string error_text(int error_number);
 
-// A failure whose cause is the calling thread's errno; ENOSPC is marked as a full disk.
+// A failure of that cause; ENOSPC and EDQUOT (a quota spent) are marked as a full disk.
+Error os_error(int error_number);
+
+// The same for the calling thread's errno.
 Error errno_error();
 
 }  // namespace quenlark::platform

@@ -8,17 +8,19 @@ namespace quenlark::platform {
 
 // GLib picks the resolver that fits the desktop (the GNOME settings, libproxy, a portal);
 // its answer is a list of addresses to try in order.
-std::string system_proxy_for(const std::string& url) {
+std::vector<std::string> system_proxy_for(const std::string& url) {
     GError* error = nullptr;
     gchar** found =
         g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &error);
     if (found == nullptr) {
         g_clear_error(&error);
-        return {};
+        return {""};
     }
     std::vector<std::string> uris(found, found + g_strv_length(found));
     g_strfreev(found);
-    return first_usable_proxy(uris);
+    std::vector<std::string> proxies = usable_proxies(uris);
+    if (proxies.empty()) proxies.emplace_back();
+    return proxies;
 }
 
 }  // namespace quenlark::platform

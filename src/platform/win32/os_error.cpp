@@ -1,5 +1,6 @@
 #include "platform/win32/os_error.h"
 
+#include "platform/disk_full.h"
 #include "platform/win32/wide_text.h"
 
 namespace quenlark::platform {
@@ -18,10 +19,21 @@ std::string error_text(DWORD code) {
     return narrow(text);
 }
 
-Error last_error() {
-    DWORD code = ::GetLastError();
-    bool full = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL;
+// A quota is a full disk to the user: the same sentence, the same clean-up.
+Error os_error(DWORD code) {
+    bool full =
+        code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == kDiskQuotaExceeded;
     return Error{error_text(code), full ? ErrorKind::DiskFull : ErrorKind::Other};
+}
+
+Error last_error() { return os_error(::GetLastError()); }
+
+// The standard library reports Windows codes under the system category, and some causes
+// under their generic errno names.
+bool is_disk_full(const std::error_code& error) {
+    if (error == std::errc::no_space_on_device) return true;
+    return error.category() == std::system_category() &&
+           os_error(static_cast<DWORD>(error.value())).kind == ErrorKind::DiskFull;
 }
 
 }  // namespace quenlark::platform

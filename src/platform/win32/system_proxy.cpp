@@ -57,23 +57,26 @@ WINHTTP_AUTOPROXY_OPTIONS script_options(const std::wstring& script_url) {
 
 // What the script found that way says for the address; nothing when there is no answer (no
 // script found, a script that fails).
-std::optional<std::string> script_answer(HINTERNET session, WINHTTP_AUTOPROXY_OPTIONS options,
-                                         const std::string& url) {
+std::optional<std::vector<std::string>> script_answer(HINTERNET session,
+                                                      WINHTTP_AUTOPROXY_OPTIONS options,
+                                                      const std::string& url) {
     WINHTTP_PROXY_INFO info{};
     if (!::WinHttpGetProxyForUrl(session, widen(url).c_str(), &options, &info)) return std::nullopt;
     std::string proxy = narrow(take(info.lpszProxy));
     std::string bypass = narrow(take(info.lpszProxyBypass));
-    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || bypassed(bypass, url)) return "";
-    return https_proxy_from_list(proxy);
+    if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || bypassed(bypass, url))
+        return std::vector<std::string>{""};
+    return https_proxies_from_list(proxy);
 }
 
 // Detection first, then the configuration script's address, each asked on its own: a failed
 // detection must not hide a script the user named.
-std::optional<std::string> automatic_proxy(const UserSettings& settings, const std::string& url) {
+std::optional<std::vector<std::string>> automatic_proxy(const UserSettings& settings,
+                                                        const std::string& url) {
     HINTERNET session = ::WinHttpOpen(L"Quenlark-Installer/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (session == nullptr) return std::nullopt;
-    std::optional<std::string> answer;
+    std::optional<std::vector<std::string>> answer;
     if (settings.auto_detect) answer = script_answer(session, detection_options(), url);
     if (!answer && !settings.auto_config_url.empty())
         answer = script_answer(session, script_options(settings.auto_config_url), url);
@@ -85,14 +88,16 @@ std::optional<std::string> automatic_proxy(const UserSettings& settings, const s
 
 // As Windows' own Internet stack does, the automatic settings come first and the manual
 // proxy serves when they give no answer.
-std::string system_proxy_for(const std::string& url) {
+std::vector<std::string> system_proxy_for(const std::string& url) {
     std::optional<UserSettings> settings = user_settings();
-    if (!settings) return {};
-    if (settings->auto_detect || !settings->auto_config_url.empty()) {
-        if (auto proxy = automatic_proxy(*settings, url)) return *proxy;
-    }
-    if (bypassed(settings->bypass, url)) return {};
-    return https_proxy_from_list(settings->proxy);
+    if (!settings) return {""};
+    std::optional<std::vector<std::string>> answer;
+    if (settings->auto_detect || !settings->auto_config_url.empty())
+        answer = automatic_proxy(*settings, url);
+    if (!answer && !bypassed(settings->bypass, url))
+        answer = https_proxies_from_list(settings->proxy);
+    if (!answer || answer->empty()) return {""};
+    return *answer;
 }
 
 }  // namespace quenlark::platform

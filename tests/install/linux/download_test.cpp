@@ -88,6 +88,7 @@ enum class Signature {
     OtherFileName,  // a sound signature of another file of the publisher
     Legacy,         // minisign's older format, not prehashed
     Junk,           // 300 KB of bytes, without a length
+    Replaced,       // of other bytes at first, then of the archive served: the file changed
 };
 
 struct Case {
@@ -196,6 +197,42 @@ Case resumed(std::string name, ds::Route primary, std::size_t breaks, std::vecto
             .time_limit = time_limit,
             .waits = std::move(waits),
             .resumes = std::move(resumes)};
+}
+
+// A resume answered with the whole body: the signature is read again before the check.
+Case restarted(Case c) {
+    c.asked.push_back(PS);
+    return c;
+}
+
+ds::Route with_range_status(int status) {
+    ds::Route route = breaking(1, {kTagOne}, true);
+    route.range_status = status;
+    return route;
+}
+
+ds::Route ignoring_if_range(ds::Route route) {
+    route.ignores_if_range = true;
+    return route;
+}
+
+// The primary's body breaks once and its resume brings no rest of the body: the download ends
+// with the break as the cause, nothing is kept, and the mirror is not asked.
+Case unfinished(std::string name, ds::Route primary, bool unchecked = false) {
+    std::vector<std::string> archive_asked = {P, P};
+    if (!unchecked) archive_asked.insert(archive_asked.begin(), PS);
+    return {.name = std::move(name),
+            .language = "en",
+            .routes = {std::move(primary), serve(kMirror, 1000)},
+            .asked = std::move(archive_asked),
+            .outcome = kSoft,
+            .message = "Download stream error: ",
+            .cause_follows = true,
+            .events = {30},
+            .archive_size = 1000,
+            .unchecked = unchecked,
+            .waits = {1},
+            .resumes = {"bytes=300- \"one\""}};
 }
 
 std::vector<Case> cases() {
@@ -439,10 +476,10 @@ std::vector<Case> cases() {
                  std::string("bytes=900- ") + kDate}),
         resumed("TimeLimitInsideTheBodyResumes", stalling(breaking(1, {kTagOne}, true)), 1,
                 {30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}, seconds(1)),
-        resumed("SourceIgnoringRangesStartsOver", breaking(1, {kTagOne}, false), 1,
-                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
-        resumed("ChangedValidatorStartsOver", breaking(1, {kTagOne, "\"two\""}, true), 1,
-                {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""}),
+        restarted(resumed("SourceIgnoringRangesStartsOver", breaking(1, {kTagOne}, false), 1,
+                          {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""})),
+        restarted(resumed("ChangedValidatorStartsOver", breaking(1, {kTagOne, "\"two\""}, true), 1,
+                          {30, 30, 60, 90, 100, 100}, {1}, {"bytes=300- \"one\""})),
         {.name = "ResumesSpent",
          .language = "en",
          .routes = {{.host = kPrimary,
@@ -470,6 +507,55 @@ std::vector<Case> cases() {
          .cause_follows = true,
          .events = {30},
          .archive_size = 1000},
+        {.name = "WeakTagBesideADateIsNoValidator",
+         .language = "en",
+         .routes = {by_date(breaking(std::nullopt, {"W/\"one\""}, true))},
+         .asked = {PS, P},
+         .outcome = kSoft,
+         .message = "Download stream error: ",
+         .cause_follows = true,
+         .events = {30},
+         .archive_size = 1000},
+        // A resume answered without the rest of the body leaves the body short: never whole.
+        unfinished("ResumeAnsweredNotModified", with_range_status(304)),
+        unfinished("ResumeRedirectedNowhere", with_range_status(302)),
+        unfinished("ResumeAnsweredNotModifiedUnchecked", with_range_status(304), true),
+        unfinished("ResumeRefusedAsUnsatisfiable", with_range_status(416)),
+        // A cache that answers every range: a 206 of another version is not spliced on.
+        unfinished("RangeOfAnotherVersionRefused",
+                   ignoring_if_range(breaking(1, {kTagOne, "\"two\""}, true))),
+        // Every byte came and only the chunked body's last, empty chunk was lost: the resume
+        // is told the range starts at the end.
+        {.name = "LastChunkLostThenUnsatisfiableRange",
+         .language = "en",
+         .routes = {{.host = kPrimary,
+                     .body = pattern(1000),
+                     .framing = kChunked,
+                     .chunks = {300},
+                     .break_after = 1000,
+                     .break_times = 1,
+                     .etags = {kTagOne},
+                     .ranges = true},
+                    serve(kMirror, 1000)},
+         .asked = {PS, P, P},
+         .outcome = kComplete,
+         .events = {100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .waits = {1},
+         .resumes = {"bytes=1000- \"one\""}},
+        // The archive changed on the host while it broke: its new signature is read for it.
+        {.name = "RestartReadsTheSignatureAgain",
+         .language = "en",
+         .routes = {breaking(1, {kTagOne, "\"two\""}, true), serve(kMirror, 1000)},
+         .asked = {PS, P, P, PS},
+         .outcome = kComplete,
+         .events = {30, 30, 60, 90, 100, 100},
+         .left = archive_left,
+         .archive_size = 1000,
+         .primary_signature = Signature::Replaced,
+         .waits = {1},
+         .resumes = {"bytes=300- \"one\""}},
         // Signatures: each row names what the hosts serve beside the archive.
         primary_signature_accepted("SignedByTheBackupKey", ByBackupKey),
         primary_signature_accepted("SignatureWithCrLfLineEnds", WithCrlf),
@@ -536,11 +622,27 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     return text;
 }
 
-// The route that serves `host`'s signature as the row says, made by minisign over the bytes
+std::optional<ds::Route> signature_route(const char* host, Signature kind, std::uint64_t size,
+                                         const fs::path& directory);
+
+// The routes that serve `host`'s signature as the row says, made by minisign over the bytes
 // the row serves; none for a missing signature.
+std::vector<ds::Route> signature_routes(const char* host, Signature kind, std::uint64_t size,
+                                        const fs::path& directory) {
+    using enum Signature;
+    if (kind != Replaced) {
+        auto route = signature_route(host, kind, size, directory);
+        return route ? std::vector{*route} : std::vector<ds::Route>{};
+    }
+    auto before = *signature_route(host, OfOtherBytes, size, directory / "before");
+    before.answers = 1;
+    return {before, *signature_route(host, Good, size, directory / "after")};
+}
+
 std::optional<ds::Route> signature_route(const char* host, Signature kind, std::uint64_t size,
                                          const fs::path& directory) {
     using enum Signature;
+    fs::create_directories(directory);
     const fs::path archive = directory / (std::string(host) + ".zip");
     const fs::path signature = directory / (std::string(host) + ".zip.minisig");
     std::ofstream(archive, std::ios::binary)
@@ -571,6 +673,7 @@ std::optional<ds::Route> signature_route(const char* host, Signature kind, std::
         case Good:
         case WithCrlf:
         case OfOtherBytes:
+        case Replaced:
         case Truncated:
         case CommentEdited:
             sign_archive(signing_key(), archive, signature);
@@ -597,8 +700,8 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     if (!c.unchecked) {
         for (auto [host, kind] :
              {std::pair{kPrimary, c.primary_signature}, {kMirror, c.mirror_signature}}) {
-            if (auto route = signature_route(host, kind, c.archive_size, signatures.path()))
-                scenario.routes.push_back(*route);
+            for (auto& route : signature_routes(host, kind, c.archive_size, signatures.path()))
+                scenario.routes.push_back(route);
         }
     }
 
@@ -749,8 +852,9 @@ TEST(DownloadProxy, EnvironmentVariablesAreHonoured) {
 }
 
 // With no proxy variable set, the system's answer for each address counts (here a stand-in
-// for the settings, in front of real proxies). A proxy that wants credentials ends that
-// source's trial, as one that refuses the connection does: the next source is tried.
+// for the settings, in front of real proxies), redirect targets included. A proxy that wants
+// credentials ends that source's trial, as does a list whose every proxy refuses the
+// connection: the next source is tried. One that refuses gives way to the next of its list.
 TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
     auto tunnel_started = ds::ConnectProxy::start();
     auto gate_started = ds::ConnectProxy::start({.demand_credentials = true});
@@ -765,30 +869,52 @@ TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
     struct SystemCase {
         std::string name;
         std::map<std::string, std::string> variables;
-        std::map<std::string, std::string> system;  // host -> proxy; absent: direct
-        std::vector<std::string> tunnelled;         // hosts of the CONNECTs each proxy saw
+        std::map<std::string, std::vector<std::string>> system;  // host -> proxies; absent: direct
+        std::vector<std::string> tunnelled;  // hosts of the CONNECTs each proxy saw
         std::vector<std::string> gated;
         std::vector<std::string> asked;  // at the server
         std::uint64_t size;              // 0: no source answered
         bool system_asked = true;
+        // What the hosts serve, when not an archive of 1000 bytes each.
+        std::vector<ds::Route> routes = {serve(kPrimary, 1000), serve(kMirror, 2000)};
     };
+    const std::string moved = std::string(kMirror) + " /moved.zip";
     const std::vector<SystemCase> system_cases = {
         {"direct", {}, {}, {}, {}, {P}, 1000},
-        {"through_the_system_proxy", {}, {{kPrimary, tunnel}}, {kPrimary}, {}, {P}, 1000},
+        {"through_the_system_proxy", {}, {{kPrimary, {tunnel}}}, {kPrimary}, {}, {P}, 1000},
         {"variables_first",
          {{"HTTPS_PROXY", tunnel}},
-         {{kPrimary, gate}},
+         {{kPrimary, {gate}}},
          {kPrimary},
          {},
          {P},
          1000,
          false},
-        {"no_proxy_still_applies", {{"NO_PROXY", local}}, {{kPrimary, gate}}, {}, {}, {P}, 1000},
-        {"credentials_wanted", {}, {{kPrimary, gate}}, {}, {kPrimary}, {M}, 2000},
-        {"refused", {}, {{kPrimary, refused}}, {}, {}, {M}, 2000},
+        {"no_proxy_still_applies", {{"NO_PROXY", local}}, {{kPrimary, {gate}}}, {}, {}, {P}, 1000},
+        {"credentials_wanted", {}, {{kPrimary, {gate}}}, {}, {kPrimary}, {M}, 2000},
+        {"refused", {}, {{kPrimary, {refused}}}, {}, {}, {M}, 2000},
+        {"refused_then_the_next_of_the_list",
+         {},
+         {{kPrimary, {refused, tunnel, gate}}},
+         {kPrimary},
+         {},
+         {P},
+         1000},
+        {"refused_then_direct", {}, {{kPrimary, {refused, ""}}}, {}, {}, {P}, 1000},
+        {"every_one_of_the_list_refused", {}, {{kPrimary, {refused, refused}}}, {}, {}, {M}, 2000},
+        {"redirect_target_chooses_its_own",
+         {},
+         {{kMirror, {tunnel}}},
+         {kMirror},
+         {},
+         {P, moved},
+         3000,
+         true,
+         {{.host = kPrimary, .status = 302, .redirect = "https://localhost:{port}/moved.zip"},
+          {.host = kMirror, .path = "/moved.zip", .body = pattern(3000)}}},
         {"credentials_wanted_by_both",
          {},
-         {{kPrimary, gate}, {kMirror, gate}},
+         {{kPrimary, {gate}}, {kMirror, {gate}}},
          {},
          {kPrimary, kMirror},
          {},
@@ -797,8 +923,7 @@ TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
     ScratchDir install_dir("download-system-proxy");
     for (const SystemCase& c : system_cases) {
         SCOPED_TRACE(c.name);
-        auto server =
-            testing_support::start_download_server({{serve(kPrimary, 1000), serve(kMirror, 2000)}});
+        auto server = testing_support::start_download_server({c.routes});
         const std::string port = std::to_string(server->port());
         std::size_t tunnelled_before = tunnel_proxy.targets().size();
         std::size_t gated_before = gate_proxy.targets().size();
@@ -817,7 +942,7 @@ TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
         request.system_proxy = [&](const std::string& url) {
             ++system_calls;
             auto found = c.system.find(platform::url_host(url));
-            return found == c.system.end() ? std::string() : found->second;
+            return found == c.system.end() ? std::vector<std::string>{} : found->second;
         };
         auto outcome = download_archive(request, [](int) {});
 
@@ -887,10 +1012,12 @@ TEST(DownloadResume, AnswerContinuesOnlyWhereTheBodyStopped) {
     }
 }
 
-TEST(DownloadResume, StrongTagElseDateIsTheValidator) {
+TEST(DownloadResume, StrongTagElseDateWithoutAnyTagIsTheValidator) {
     const std::string date = kDate;
     EXPECT_EQ(resume_validator({.etag = "\"a\"", .last_modified = date}), "\"a\"");
-    EXPECT_EQ(resume_validator({.etag = "W/\"a\"", .last_modified = date}), date);
+    // Beside a weak tag the date may not tell versions apart.
+    EXPECT_EQ(resume_validator({.etag = "W/\"a\"", .last_modified = date}), "");
+    EXPECT_EQ(resume_validator({.last_modified = date}), date);
     EXPECT_EQ(resume_validator({.etag = "W/\"a\""}), "");
     EXPECT_EQ(resume_validator({}), "");
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "install/zip_test_support.h"
 
@@ -204,6 +206,56 @@ TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
         EXPECT_EQ(tree(run.install), c.left) << c.fixture;
         EXPECT_EQ(read_file(run.archive), read_file(fixture(c.fixture))) << c.fixture;
     }
+}
+
+// Bytes of the regular files below `root`.
+std::uint64_t stored_bytes(const fs::path& root) {
+    std::uint64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) total += entry.file_size();
+    return total;
+}
+
+// The archive stays beside what it unpacks until the end, and a Retry deletes it before
+// fetching it again: the sentence counts the drive without it and the need with it, so that
+// freeing what it names is enough. The drive is simulated: a capacity, less what the sandbox
+// holds. The archive (2 MiB that do not compress, 6 MiB of zeros) is made by Python's zipfile.
+TEST(Extraction, RoomNeededCountsTheArchiveBesideItsFiles) {
+    fs::path sandbox = fresh_sandbox();
+    fs::path install = sandbox / "Quenlark";
+    fs::path archive = install / archive_name;
+    fs::create_directories(install);
+    fs::path maker = sandbox.parent_path() / (sandbox.filename().string() + "-make.py");
+    std::ofstream(maker) << "import os, sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                            "    z.writestr(zipfile.ZipInfo('noise.bin'), os.urandom(2 << 20))\n"
+                            "    z.writestr('zeros.bin', bytes(6 << 20), zipfile.ZIP_DEFLATED)\n"
+                            "    z.writestr('quenlark-desktop.exe', b'program')\n";
+    ASSERT_EQ(std::system(("python3 '" + maker.string() + "' '" + archive.string() + "'").c_str()),
+              0);
+    const std::uint64_t archive_bytes = fs::file_size(archive);
+    const std::uint64_t unpacked_bytes = (8u << 20) + 7;
+
+    std::uint64_t capacity = 0;
+    install::FreeSpaceQuery drive = [&](const fs::path&) -> std::optional<std::uint64_t> {
+        return capacity - stored_bytes(sandbox);
+    };
+    // One byte short, with the archive on the drive.
+    capacity = archive_bytes + unpacked_bytes - 1;
+    auto short_of_room = install::extract_archive(archive, install, drive);
+    ASSERT_FALSE(short_of_room.ok());
+    EXPECT_EQ(short_of_room.error_kind(), ErrorKind::DiskFull);
+    EXPECT_EQ(short_of_room.error(),
+              install::not_enough_space_message(capacity, archive_bytes + unpacked_bytes));
+    EXPECT_EQ(tree(install), std::set<std::string>{archive_name});
+
+    // The user frees what the sentence names: the need, in whole megabytes, less the free.
+    const std::uint64_t named_need =
+        std::stoull(short_of_room.error().substr(short_of_room.error().rfind("least ") + 6)) << 20;
+    capacity = named_need;
+    auto retried = install::extract_archive(archive, install, drive);
+    ASSERT_TRUE(retried.ok()) << retried.error();
+    EXPECT_EQ(fs::file_size(install / "zeros.bin"), 6u << 20);
 }
 
 TEST(Extraction, ArchiveThatCannotBeOpened) {

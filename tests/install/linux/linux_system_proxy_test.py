@@ -40,7 +40,7 @@ class LinuxSystemProxy(unittest.TestCase):
 
     # GLib reads the GNOME settings only inside a GNOME session (elsewhere it asks libproxy),
     # and a keyfile backend keeps them in a private folder instead of the user's dconf.
-    def desktop(self, mode, proxy=None, ignore=()):
+    def desktop(self, mode, proxy=None, ignore=(), socks=None):
         config = WORK / "config" / self.id().rsplit(".", 1)[-1]
         shutil.rmtree(config, ignore_errors=True)
         config.mkdir(parents=True)
@@ -52,11 +52,14 @@ class LinuxSystemProxy(unittest.TestCase):
         if proxy:
             settings += [("org.gnome.system.proxy.https", "host", "127.0.0.1"),
                          ("org.gnome.system.proxy.https", "port", str(proxy.port))]
+        if socks:
+            settings += [("org.gnome.system.proxy.socks", "host", "127.0.0.1"),
+                         ("org.gnome.system.proxy.socks", "port", str(socks.port))]
         for schema, key, value in settings:
             subprocess.run(["gsettings", "set", schema, key, value], env=environment, check=True)
         return environment
 
-    def download(self, environment):
+    def download(self, environment, primary=PRIMARY):
         """Runs the client; gives its outcome, the hosts each proxy was asked for, the hosts
         the server was asked by, and what arrived."""
         seen = (len(self.tunnel.targets()), len(self.gate.targets()), len(self.server.requests()))
@@ -64,7 +67,7 @@ class LinuxSystemProxy(unittest.TestCase):
         out.unlink(missing_ok=True)
         port = self.server.port
         finished = subprocess.run(
-            [CLIENT, "--out", str(out), "--primary", f"{PRIMARY}:{port}", "--mirror", f"{MIRROR}:{port}",
+            [CLIENT, "--out", str(out), "--primary", f"{primary}:{port}", "--mirror", f"{MIRROR}:{port}",
              "--ca", str(self.certs / "ca.pem"), "--signatures", "off"],
             env=environment, capture_output=True, text=True, timeout=120)
         lines = finished.stdout.strip().splitlines()
@@ -98,6 +101,14 @@ class LinuxSystemProxy(unittest.TestCase):
         outcome, tunnelled, gated, asked, data = self.download(
             self.desktop("manual", self.gate, ignore=[MIRROR]))
         self.assertEqual((tunnelled, gated, asked), ([], [PRIMARY], [MIRROR]))
+        self.assert_arrived_from(outcome, data, MIRROR)
+
+    # The desktop's SOCKS proxy is handed the host name, as GLib's own clients hand it: the
+    # proxy's log shows "localhost", not an address the installer resolved itself.
+    def test_socks_proxy_resolves_names_at_the_proxy(self):
+        outcome, tunnelled, gated, asked, data = self.download(
+            self.desktop("manual", socks=self.tunnel), primary=MIRROR)
+        self.assertEqual((tunnelled, gated, asked), ([MIRROR], [], [MIRROR]))
         self.assert_arrived_from(outcome, data, MIRROR)
 
     def test_proxy_variables_come_first(self):
