@@ -27,7 +27,9 @@ class Browser {
     this.child = spawn('/usr/bin/chromium', [
       '--headless', '--remote-debugging-pipe', `--user-data-dir=${this.profile}`, '--no-sandbox',
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--hide-scrollbars', 'about:blank',
+      '--disable-component-update', '--disable-sync', '--hide-scrollbars',
+      // The runtime has no pop-up blocker: every window.open reaches NewWindowRequested.
+      '--disable-popup-blocking', 'about:blank',
     ], { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'] });
     this.nextId = 1;
     this.pending = new Map();
@@ -68,6 +70,7 @@ class Browser {
     const message = { id, method, params, ...(sessionId ? { sessionId } : {}) };
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, method });
+      if (process.env.QUENLARK_RELAY_TRACE) process.stderr.write(`-> ${JSON.stringify(message).slice(0, 300)}\n`);
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -87,6 +90,7 @@ class WebView {
     this.frames = new Map(); // frameId -> url
     this.contexts = new Map(); // executionContextId -> frameId
     this.popups = new Map(); // targetId -> sessionId, held until the window answers
+    this.opening = []; // addresses of new windows asked for, not attached yet
     this.closed = false;
   }
 
@@ -136,6 +140,10 @@ class WebView {
         this.tell({ event: 'message', source: this.frames.get(frame) ?? '', json: params.payload });
         break;
       }
+      case 'Page.windowOpen':
+        // The new window's target is attached before it knows its address.
+        this.opening.push(params.url);
+        break;
       case 'Inspector.targetCrashed':
         this.tell({ event: 'crashed' });
         break;
@@ -144,9 +152,10 @@ class WebView {
   }
 
   popupAttached(params) {
-    if (params.targetInfo.openerId !== this.targetId) return false;
+    if (!params.targetInfo.openerId || params.targetInfo.openerId !== this.targetId) return false;
     this.popups.set(params.targetInfo.targetId, params.sessionId);
-    this.tell({ event: 'popup', id: params.targetInfo.targetId, url: params.targetInfo.url });
+    const url = params.targetInfo.url || this.opening.shift() || '';
+    this.tell({ event: 'popup', id: params.targetInfo.targetId, url });
     return true;
   }
 
@@ -173,8 +182,11 @@ class WebView {
     if (message.popup !== undefined) {
       const session = this.popups.get(message.popup);
       this.popups.delete(message.popup);
-      if (message.handled) return this.browser.send('Target.closeTarget', { targetId: message.popup });
-      return this.browser.send('Runtime.runIfWaitingForDebugger', {}, session);
+      if (!message.handled) return this.browser.send('Runtime.runIfWaitingForDebugger', {}, session);
+      // Handled: the window opens nothing. Closed while still held, before its first request;
+      // then let go, since a held new window holds its opener's renderer too.
+      await this.browser.send('Target.closeTarget', { targetId: message.popup });
+      return this.browser.send('Runtime.runIfWaitingForDebugger', {}, session).catch(() => {});
     }
     if (message.close) return this.close();
     return undefined;
