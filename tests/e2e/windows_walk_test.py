@@ -345,13 +345,12 @@ def run_case(env, case):
     check_screenshots(checks, walk, case.dpi)
 
     if case.close_midway:
-        partial = env.install_dir / "quenlark_download.zip"
-        now = partial.stat().st_size if partial.exists() else None
         checks.expect("the close button during the download ends the installer with status 0",
                       outcome == "stopped" and status == 0, f"{outcome}, exit {status}")
-        checks.expect("nothing more is written once the installer has ended",
-                      seen.get("partial") is not None and now is not None and now <= env.archive.stat().st_size
-                      and not (env.install_dir / "quenlark").exists(), f"{seen.get('partial')} then {now}")
+        checks.expect("a partial archive was being written when the close button was pressed",
+                      seen.get("partial") is not None and 0 < seen["partial"] < env.archive.stat().st_size, seen)
+        checks.expect("nothing is unpacked or launched after the close",
+                      not (env.install_dir / "quenlark").exists() and not env.marker.exists())
         return checks.failed
 
     if case.server_late or case.retry_with:

@@ -29,6 +29,6 @@ add_test(NAME windows_walks
     "$<TARGET_FILE:quenlark-installer-e2e>" "$<TARGET_FILE:chromium_stand_in_runtime>"
     "${QUENLARK_HOST_BUILD_DIR}/quenlark-download-server" "${walk_archive}" "${e2e_certs}"
     "${e2e_signing}/publisher.key" ${e2e_port} ${QUENLARK_E2E_MIRROR_PORT}
-    "${CMAKE_CURRENT_BINARY_DIR}/walks" "${PROJECT_SOURCE_DIR}/docs/screenshots/windows")
+    "${CMAKE_CURRENT_BINARY_DIR}/walks" "${CMAKE_CURRENT_BINARY_DIR}/walks/screenshots")
 set_tests_properties(windows_walks PROPERTIES TIMEOUT 1200
   RESOURCE_LOCK "${QUENLARK_DEMO_PROCESS_LOCK}")

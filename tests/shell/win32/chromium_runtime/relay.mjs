@@ -104,6 +104,8 @@ class WebView {
     await s('Page.enable');
     await s('Runtime.enable');
     await s('Inspector.enable');
+    // The window gives the web view the focus (MoveFocus); headless, the page has it always.
+    await s('Emulation.setFocusEmulationEnabled', { enabled: true });
     await s('Runtime.addBinding', { name: BINDING });
     await s('Page.addScriptToEvaluateOnNewDocument', { source: shim });
     await s('Fetch.enable', { patterns: [{ urlPattern: '*', requestStage: 'Request' }] });
