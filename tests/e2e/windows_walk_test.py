@@ -23,7 +23,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "wizard_driver"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_test import Checks, sign  # noqa: E402
+from e2e_test import Checks, sign, small_drive  # noqa: E402
 from installer_session import DriveFailure, InstallerSession, PageUnreadable  # noqa: E402
 from local_server import LocalServer, archive_route, signature_route, stop_process  # noqa: E402
 from wizard_walk import TEXTS, Walk, finish, to_progress_step, watch_install  # noqa: E402
@@ -48,6 +48,7 @@ class Case:
     first_port: str = "primary"
     full_checks: bool = False
     shots: str = ""              # a folder under SHOTS_DIR for this walk's screenshots
+    small_drive: str = ""        # a tmpfs of this size as D:, chosen instead of C:
 
 
 CASES = [
@@ -58,6 +59,7 @@ CASES = [
     Case("both_hosts_down_then_retry", "en", "archive", "archive", server_late=True),
     Case("close_during_download", "en", "stalled", "stalled", close_midway=True),
     Case("tampered_on_both_then_retry", "en", "tampered", "tampered", retry_with="archive"),
+    Case("drive_without_room", "zh", "archive", "archive", small_drive="64m"),
 ]
 
 
@@ -294,6 +296,39 @@ def fresh_machine(env):
     env.start_menu.mkdir(parents=True)
 
 
+def no_room_walk(env, case, checks, work, hosts):
+    """D: with less than 100 MB free: the page names the disk instead of the network, and Back
+    leads to the drive choice again; no host is asked."""
+    walk = Walk(case.language, work / "screens", drive="D:")
+    wanted = TEXTS[case.language]
+    link = env.prefix / "dosdevices" / "d:"
+    with small_drive(case.small_drive) as mount:
+        link.unlink(missing_ok=True)
+        link.symlink_to(mount)
+        session = WineSession(env, work / "run", case.dpi)
+        try:
+            to_progress_step(session, walk)
+            outcome = watch_install(session, walk)
+            text = walk.texts_seen.get("failure", "")
+            checks.expect("the disk-space sentence shows with Back and Retry, not the network one",
+                          outcome == "failed" and all(wanted[key] in text for key in ("no_space", "back", "retry"))
+                          and wanted["failed"] not in text, text)
+            walk.shoot(session, "5-no-space")
+            session.click(session.state(), "btnErrorBack")
+            page = session.wait_for("the drive cards again", lambda page: page["step"] == "stepLocation"
+                                    and "drive D:" in page["controls"] and "selected" not in page["controls"]["drive D:"]["classes"])
+            checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
+        except DriveFailure as failure:
+            checks.expect("the walk", False, failure)
+        finally:
+            session.stop()
+            link.unlink(missing_ok=True)
+    for problem in walk.problems:
+        checks.expect(problem, False)
+    check_screenshots(checks, walk, case.dpi)
+    checks.expect("no request reached either host", not hosts.requests("primary") and not hosts.requests("mirror"))
+
+
 def run_case(env, case):
     checks = Checks(case.name)
     work = env.out / case.name
@@ -304,6 +339,15 @@ def run_case(env, case):
     hosts = Hosts(env, work)
     if not case.server_late:
         hosts.start(case.primary, case.mirror)
+    if case.small_drive:
+        try:
+            if os.geteuid() != 0:
+                print(f"SKIP {case.name}: mounting the small drive D: needs root", flush=True)
+            else:
+                no_room_walk(env, case, checks, work, hosts)
+        finally:
+            hosts.stop()
+        return checks.failed
     seen = {}
 
     def retry(session, walk):
