@@ -4,6 +4,8 @@
 // what the page does comes back as the runtime's events, raised on the window's thread, and
 // every request and navigation the page makes waits in Chromium for the window's answer.
 
+#include <wrl/client.h>
+
 #include <map>
 #include <string>
 
