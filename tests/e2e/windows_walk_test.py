@@ -124,7 +124,7 @@ class WineSession(InstallerSession):
         with open(self.stderr_path, "w") as errors:
             self.process = subprocess.Popen([str(AT_DPI), str(dpi), str(env.prefix), str(env.installer)],
                                             env=variables, stdout=subprocess.DEVNULL, stderr=errors,
-                                            start_new_session=True)
+                                            cwd=env.out, start_new_session=True)
         self.prefix = env.prefix
 
     def state(self):
@@ -135,7 +135,7 @@ class WineSession(InstallerSession):
                 raise DriveFailure(f"the installer exited with {self.process.returncode}: "
                                    + self.stderr_text()[-2000:])
             try:
-                return json.loads(self.relay.call({"state": True}))
+                return self.relay.call({"state": True})
             except RelayError as error:
                 if time.monotonic() > deadline:
                     raise PageUnreadable(f"reading the page failed: {error}") from None
@@ -285,8 +285,10 @@ def check_launched(checks, env):
     while not (env.marker.exists() and env.marker.read_text().endswith("\n")) and time.monotonic() < deadline:
         time.sleep(0.1)
     record = env.marker.read_text() if env.marker.exists() else ""
-    checks.expect("the installed program was started once, in its own folder",
-                  record.count("\n") == 1 and record.rstrip().endswith("cwd=C:\\Quenlark\\quenlark"), record)
+    # It starts in the installer's current folder (the walk's output folder, Z: being Wine's /).
+    folder = "Z:" + str(env.out).replace("/", "\\")
+    checks.expect("the installed program was started once, in the installer's current folder",
+                  record.count("\n") == 1 and record.rstrip().endswith("cwd=" + folder), record)
 
 
 def fresh_machine(env):
