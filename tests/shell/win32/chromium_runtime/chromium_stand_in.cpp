@@ -22,8 +22,8 @@ json header_pairs(const std::string& text) {
         std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
             std::size_t value = line.find_first_not_of(' ', colon + 1);
-            pairs.push_back({line.substr(0, colon),
-                             value == std::string::npos ? "" : line.substr(value)});
+            pairs.push_back(
+                {line.substr(0, colon), value == std::string::npos ? "" : line.substr(value)});
         }
         start = end + 1;
     }
