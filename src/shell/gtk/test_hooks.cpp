@@ -4,35 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/gtk/page_state_script.h"
 #include "shell/gtk/shell_window.h"
 
 namespace quenlark::shell {
 
 #if QUENLARK_TEST_HOOKS
 namespace {
-
-// What the end-to-end driver needs to see the page as a person would: the step on screen, its
-// visible text, and where each visible control sits (by id, or by language or drive for the
-// capsules and cards), so that it can click there; and the page's own record of what it showed
-// when, for checks that must not depend on when the driver looked.
-constexpr const char* kPageStateBody = R"js(
-  const step = document.querySelector('.step.active');
-  const controls = {};
-  for (const el of document.querySelectorAll('[id], [data-lang], [data-drive]')) {
-    const box = el.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0 || el.closest('[inert]')) continue;
-    const key = el.dataset.drive ? 'drive ' + el.dataset.drive : el.dataset.lang ? 'lang ' + el.dataset.lang : el.id;
-    controls[key] = { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2),
-                      disabled: el.disabled === true, classes: el.getAttribute('class') || '' };
-  }
-  return JSON.stringify({ step: step ? step.id : null, text: step ? step.innerText : '', controls,
-                          record: globalThis.quenlarkPageRecord ?? null });
-)js";
-
-// The state is read two animation frames later, when the frame that shows it has been drawn,
-// so that a screenshot taken next shows what the state says.
-constexpr const char* kAfterPaint =
-    "await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));";
 
 struct PageStateRequest {
     WebKitWebView* view;
@@ -82,7 +60,7 @@ void add_test_hooks(WebKitWebView* view) {
     const char* path = g_getenv("QUENLARK_TEST_PAGE_STATE");
     if (path == nullptr || *path == '\0') return;
     g_unix_signal_add(SIGUSR1, on_state_requested,
-                      new PageStateRequest{view, path, std::string(kAfterPaint) + kPageStateBody});
+                      new PageStateRequest{view, path, std::string(page_state_script())});
 }
 #else
 void add_test_hooks(WebKitWebView*) {}

@@ -187,6 +187,9 @@ TEST_F(WindowTest, AnswersEachCallOfThePrivateOriginWithItsKeyAndRefusesTheRest)
         act([&] {
             call(1, "event|listen", R"({"event":"tick","handler":7})");
             call(2, "echo", R"({"text":"hi"})");
+            // Not a string (postMessage of an object): not the bridge's, never answered.
+            web.post_json_message(std::string(kPrivateOrigin) + "/index.html",
+                                  R"({"id":9,"name":"echo","args":{"text":"hi"}})");
             web.post_message(std::string(kPrivateOrigin) + "/index.html",
                              web.call_text(3, "not-the-key", "echo", R"({"text":"hi"})"));
             call(4, "echo", R"({"text":"hi"})", kForeign);

@@ -4,6 +4,7 @@
 
 #include <wrl/client.h>
 
+#include <optional>
 #include <string>
 
 #include "shell/win32/com_adopt.h"
@@ -129,24 +130,33 @@ private:
 
 class MessageArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs> {
 public:
-    MessageArgs(Journal& journal, std::wstring source, std::wstring text)
+    // `text` is the message when the page posted a string, else none: only its JSON.
+    MessageArgs(Journal& journal, std::wstring source, std::wstring json,
+                std::optional<std::wstring> text)
         : ComObject(journal, "MessageArgs", {&IID_ICoreWebView2WebMessageReceivedEventArgs}),
           m_source(std::move(source)),
+          m_json(std::move(json)),
           m_text(std::move(text)) {}
 
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
         record("get_Source");
         return task_text(m_source, source);
     }
+    // As the runtime: a message that is not a string has no string form.
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override {
         record("TryGetWebMessageAsString");
-        return task_text(m_text, text);
+        *text = nullptr;
+        return m_text ? task_text(*m_text, text) : E_INVALIDARG;
     }
-    STAND_IN_UNUSED(get_WebMessageAsJson, LPWSTR*)
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+        record("get_WebMessageAsJson");
+        return task_text(m_json, json);
+    }
 
 private:
     std::wstring m_source;
-    std::wstring m_text;
+    std::wstring m_json;
+    std::optional<std::wstring> m_text;
 };
 
 class NavigationStartingArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs> {

@@ -124,15 +124,29 @@ HRESULT StandIn::create_environment(
 }
 
 void StandIn::later(std::function<void()> job) {
-    m_jobs.push_back(std::move(job));
+    {
+        std::lock_guard lock(m_jobs_mutex);
+        m_jobs.push_back(std::move(job));
+    }
     PostMessageW(m_queue, kRunJob, 0, 0);
 }
 
 void StandIn::run_job() {
-    if (m_jobs.empty()) return;
-    auto job = std::move(m_jobs.front());
-    m_jobs.pop_front();
+    std::function<void()> job;
+    {
+        std::lock_guard lock(m_jobs_mutex);
+        if (m_jobs.empty()) return;
+        job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+    }
     job();
+}
+
+void StandIn::script_executed(const std::string&,
+                              ICoreWebView2ExecuteScriptCompletedHandler* done) {
+    if (done == nullptr) return;
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler(done);
+    later([handler] { handler->Invoke(S_OK, L"null"); });
 }
 
 void StandIn::controller_made(HWND parent, Controller*, View* view) {
@@ -192,11 +206,16 @@ void StandIn::load(std::string uri) {
     Served page = request(uri);
     std::vector<std::string> pending = named_files(page);
     load_assets(std::move(pending));
+    navigation_completed(page.status == 200);
+    if (m_view != nullptr && ++m_loads == 1)
+        SetTimer(m_queue, kStepTimer, kStepMilliseconds, nullptr);
+}
+
+void StandIn::navigation_completed(bool success) {
     if (m_view == nullptr) return;
     ComPtr<NavigationCompletedArgs> completed;
-    adopt(completed, new NavigationCompletedArgs(journal, id, page.status == 200));
+    adopt(completed, new NavigationCompletedArgs(journal, m_navigation_id, success));
     m_view->navigation_completed.raise(static_cast<ICoreWebView2*>(m_view), completed.Get());
-    if (++m_loads == 1) SetTimer(m_queue, kStepTimer, kStepMilliseconds, nullptr);
 }
 
 void StandIn::load_assets(std::vector<std::string> pending) {
@@ -218,9 +237,20 @@ void StandIn::tick() {
 }
 
 void StandIn::post_message(std::string_view source, std::string_view text) {
+    raise_message(source, nlohmann::json(text).dump(), text);
+}
+
+void StandIn::post_json_message(std::string_view source, std::string_view json) {
+    raise_message(source, json, std::nullopt);
+}
+
+void StandIn::raise_message(std::string_view source, std::string_view json,
+                            std::optional<std::string_view> text) {
     if (m_view == nullptr) return;
     ComPtr<MessageArgs> args;
-    adopt(args, new MessageArgs(journal, widen(source), widen(text)));
+    std::optional<std::wstring> wide_text;
+    if (text) wide_text = widen(*text);
+    adopt(args, new MessageArgs(journal, widen(source), widen(json), std::move(wide_text)));
     m_view->message_received.raise(static_cast<ICoreWebView2*>(m_view), args.Get());
 }
 

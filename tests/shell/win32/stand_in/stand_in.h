@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ class StandIn {
 public:
     // On the thread that will run the window.
     StandIn();
-    ~StandIn();
+    virtual ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 
@@ -70,6 +71,8 @@ public:
 
     // The page's doings, for the steps.
     void post_message(std::string_view source, std::string_view text);
+    // A message that is not a string: its JSON only, as postMessage({...}) sends it.
+    void post_json_message(std::string_view source, std::string_view json);
     // True when the window refused (cancelled or handled) it.
     bool navigate(Navigation kind, std::string_view uri);
     // The user reloads (F5, Ctrl+R, the context menu): a new document unless refused.
@@ -105,21 +108,38 @@ public:
     bool background_set = false;
     int devtools_opened = 0;
 
-    // For the stand-in's objects.
+    // For the stand-in's objects. `later` may be called from any thread.
     void later(std::function<void()> job);
     void controller_made(HWND parent, Controller* controller, View* view);
     void view_gone() { m_view = nullptr; }
-    void navigation_requested(std::string uri);
     void run_job();
     void tick();
 
-private:
+    // What the window asked of the runtime, after it has been recorded above. This stand-in
+    // plays the page itself; another may carry the calls out elsewhere.
+    virtual void navigation_requested(std::string uri);
+    virtual void script_added(const std::string&) {}
+    virtual void message_posted(const std::string&, bool /*json*/) {}
+    virtual void bounds_changed() {}
+    virtual void controller_closed() {}
+    virtual void script_executed(const std::string& script,
+                                 ICoreWebView2ExecuteScriptCompletedHandler* done);
+
+protected:
+    // Asks the window for `uri` through its resource filter and event; recorded in `served`.
     Served request(const std::string& uri);
+    bool filtered(const std::string& uri) const;
+    void navigation_completed(bool success);
+    View* view() const { return m_view; }
+
+private:
     void load(std::string uri);
     void load_assets(std::vector<std::string> pending);
-    bool filtered(const std::string& uri) const;
+    void raise_message(std::string_view source, std::string_view json,
+                       std::optional<std::string_view> text);
 
     HWND m_queue = nullptr;
+    std::mutex m_jobs_mutex;
     std::deque<std::function<void()>> m_jobs;
     HRESULT m_environment_error = S_OK;
     std::optional<COREWEBVIEW2_PROCESS_FAILED_KIND> m_fail_before_load;

@@ -1,5 +1,7 @@
 #include "shell/win32/stand_in/web_view.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/win32/wide_text.h"
 #include "shell/win32/com_adopt.h"
 #include "shell/win32/stand_in/event_args.h"
@@ -37,6 +39,7 @@ HRESULT View::AddScriptToExecuteOnDocumentCreated(
     if (HRESULT refused = enter("AddScriptToExecuteOnDocumentCreated"); FAILED(refused))
         return refused;
     m_world.injected.push_back(narrow(script));
+    m_world.script_added(m_world.injected.back());
     std::wstring id = L"script-" + std::to_wstring(++m_scripts);
     if (done != nullptr) {
         ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> handler(done);
@@ -48,16 +51,24 @@ HRESULT View::AddScriptToExecuteOnDocumentCreated(
 HRESULT View::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* done) {
     record("ExecuteScript");
     m_world.executed.push_back(narrow(script));
-    if (done != nullptr) {
-        ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler(done);
-        m_world.later([handler] { handler->Invoke(S_OK, L"null"); });
-    }
+    m_world.script_executed(m_world.executed.back(), done);
     return S_OK;
 }
 
 HRESULT View::PostWebMessageAsString(LPCWSTR text) {
     record("PostWebMessageAsString");
     m_world.posted.push_back({m_world.document, narrow(text)});
+    m_world.message_posted(m_world.posted.back().text, false);
+    return S_OK;
+}
+
+// The runtime refuses text that is not JSON at once.
+HRESULT View::PostWebMessageAsJson(LPCWSTR json) {
+    record("PostWebMessageAsJson");
+    std::string text = narrow(json);
+    if (!nlohmann::json::accept(text)) return E_INVALIDARG;
+    m_world.posted.push_back({m_world.document, text});
+    m_world.message_posted(text, true);
     return S_OK;
 }
 
@@ -128,6 +139,7 @@ HRESULT Controller::put_Bounds(RECT bounds) {
     record("put_Bounds");
     m_world.bounds = bounds;
     m_world.bounds_history.push_back(bounds);
+    m_world.bounds_changed();
     return S_OK;
 }
 
@@ -154,6 +166,7 @@ HRESULT Controller::Close() {
     m_world.closed = true;
     if (m_view) m_view->drop_handlers();
     m_view.Reset();
+    m_world.controller_closed();
     return S_OK;
 }
 

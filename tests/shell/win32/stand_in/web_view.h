@@ -83,6 +83,7 @@ public:
     HRESULT STDMETHODCALLTYPE
     ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* done) override;
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override;
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(
         const LPCWSTR uri, const COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
     HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(
@@ -136,7 +137,6 @@ public:
     STAND_IN_UNUSED(RemoveScriptToExecuteOnDocumentCreated, LPCWSTR)
     STAND_IN_UNUSED(CapturePreview, COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
                     ICoreWebView2CapturePreviewCompletedHandler*)
-    STAND_IN_UNUSED(PostWebMessageAsJson, LPCWSTR)
     STAND_IN_UNUSED(CallDevToolsProtocolMethod, LPCWSTR, LPCWSTR,
                     ICoreWebView2CallDevToolsProtocolMethodCompletedHandler*)
     STAND_IN_UNUSED(get_BrowserProcessId, UINT32*)
