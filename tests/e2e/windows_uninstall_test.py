@@ -130,7 +130,8 @@ class WindowsUninstall(unittest.TestCase):
         program, *options = shlex.split(entry["QuietUninstallString"].split(" ", 1)[1], posix=False)
         removed = wine(str(unix_path(program.strip('"'))), *options)
         self.assertEqual(removed.returncode, 0, removed.stderr)
-        temp_dirs = list(DRIVE_C.glob("users/*/AppData/Local/Temp"))
+        # Wine puts the temporary directory in one of these, depending on its version.
+        temp_dirs = [*DRIVE_C.glob("users/*/Temp"), *DRIVE_C.glob("users/*/AppData/Local/Temp")]
         self.assertTrue(wait_until(lambda: not INSTALL_DIR.exists() and not any(
             d.glob("quenlark-handover-*") for d in temp_dirs)),
             f"left: {list(INSTALL_DIR.rglob('*')) if INSTALL_DIR.exists() else []}, "

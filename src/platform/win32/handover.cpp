@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "platform/os_random.h"
 #include "platform/own_executable.h"
@@ -39,6 +39,19 @@ Result<fs::path> new_private_folder() {
     // A folder of that name already there is not ours to use.
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) return last_error();
     return folder;
+}
+
+// The copy was started under the path made from the temporary directory's, so the two are
+// spelled alike but for case and a trailing separator.
+bool same_path(const fs::path& a, const fs::path& b) {
+    auto spelled = [](const fs::path& path) {
+        std::wstring text = path.lexically_normal().native();
+        while (text.size() > 3 && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+        return text;
+    };
+    const std::wstring x = spelled(a), y = spelled(b);
+    return ::CompareStringOrdinal(x.c_str(), static_cast<int>(x.size()), y.c_str(),
+                                  static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -89,8 +102,7 @@ Result<void> remove_own_folder_after_exit() {
     if (!self) return fail(self);
     const fs::path folder = self->parent_path();
     const std::wstring name = folder.filename().native();
-    std::error_code error;
-    if (!fs::equivalent(folder.parent_path(), private_temp_dir_path(), error) ||
+    if (!same_path(folder.parent_path(), private_temp_dir_path()) ||
         !name.starts_with(kFolderPrefix) || name.size() != kFolderPrefix.size() + 16 ||
         name.find_first_not_of(L"0123456789abcdef", kFolderPrefix.size()) != std::wstring::npos)
         return fail("not started as a handover copy");
