@@ -14,7 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const wchar_t* kUninstallKeys = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const wchar_t* kUninstallKeys =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // One key per installation: the one on C: under the plain name, any other as "Quenlark (D:)",
 // so that a second drive's installation never replaces the first one's entry.

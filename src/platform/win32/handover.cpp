@@ -75,8 +75,12 @@ Result<void> start_copy_after_exit(const std::vector<std::string>& args) {
     for (const auto& arg : args) wide_args.push_back(widen(arg));
     wide_args.push_back(L"--after");
     wide_args.push_back(std::to_wstring(reinterpret_cast<std::uintptr_t>(original)));
-    auto started = start_child({copy.native(), command_line(quoted_argument(copy.native()), wide_args),
-                                nullptr, nullptr, ::GetStdHandle(STD_ERROR_HANDLE), {original}});
+    auto started = start_child({copy.native(),
+                                command_line(quoted_argument(copy.native()), wide_args),
+                                nullptr,
+                                nullptr,
+                                ::GetStdHandle(STD_ERROR_HANDLE),
+                                {original}});
     close_handle(original);
     if (!started) return fail(started);
     ::CloseHandle(started->hProcess);

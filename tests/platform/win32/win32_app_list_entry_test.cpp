@@ -50,7 +50,8 @@ class AppListEntryTest : public ::testing::Test {
 protected:
     void SetUp() override { TearDown(); }
     void TearDown() override {
-        for (const char* drive : {"C:", "D:"}) (void)remove_app_list_entry(std::string(drive) + "\\Quenlark");
+        for (const char* drive : {"C:", "D:"})
+            (void)remove_app_list_entry(std::string(drive) + "\\Quenlark");
     }
 };
 
@@ -74,7 +75,8 @@ TEST_F(AppListEntryTest, WritesEveryValueUnderTheUserOnly) {
     EXPECT_TRUE(v["InstallDate"].starts_with("REG_SZ 20")) << v["InstallDate"];
     EXPECT_EQ(v["InstallDate"].size(), std::string("REG_SZ yyyymmdd").size());
     EXPECT_EQ(v.size(), 11u);
-    EXPECT_FALSE(reg_query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quenlark").found);
+    EXPECT_FALSE(
+        reg_query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quenlark").found);
 }
 
 TEST_F(AppListEntryTest, OneEntryPerInstallationReplacedByAReinstallAndRemovedOnlyItself) {
