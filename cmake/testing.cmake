@@ -13,6 +13,9 @@ set(QUENLARK_DEMO_PROCESS_LOCK quenlark_desktop_processes CACHE INTERNAL "")
 set(QUENLARK_SHELL_FOLDER_SUITES win32_folders_test win32_shortcut_methods_test CACHE INTERNAL "")
 # Suites that map drive D: of the Wine prefix for the time they run.
 set(QUENLARK_DRIVE_D_SUITES win32_drives_test CACHE INTERNAL "")
+# Suites that write the app list entries of the Wine prefix's user.
+set(QUENLARK_APP_LIST_SUITES win32_app_list_entry_test CACHE INTERNAL "")
+set(QUENLARK_APP_LIST_LOCK quenlark_wine_app_list CACHE INTERNAL "")
 # Suites whose programs open windows in the window suites' Wine prefix, one at a time.
 set(QUENLARK_WINDOW_SUITES window_test CACHE INTERNAL "")
 
@@ -42,6 +45,9 @@ function(quenlark_test_suites)
     endif()
     if(name IN_LIST QUENLARK_DRIVE_D_SUITES)
       list(APPEND locks quenlark_wine_drive_d)
+    endif()
+    if(name IN_LIST QUENLARK_APP_LIST_SUITES)
+      list(APPEND locks ${QUENLARK_APP_LIST_LOCK})
     endif()
     if(name IN_LIST QUENLARK_WINDOW_SUITES)
       list(APPEND locks quenlark_wine_window)

@@ -37,7 +37,8 @@ Result<void> apply(Parser& parser, Options& options, bool& quiet, bool& uninstal
     std::string_view inline_value = has_inline ? arg.substr(equals + 1) : std::string_view{};
     if (!parser.seen.insert(name).second) return fail("option " + name + " given twice");
 
-    bool takes_value = name == "--drive" || name == "--language";
+    bool takes_value = name == "--drive" || name == "--language" || name == "--finish-uninstall" ||
+                       name == "--after";
     if (has_inline && !takes_value) return fail("option " + name + " takes no value");
     if (name == "--quiet") {
         quiet = true;
@@ -54,7 +55,10 @@ Result<void> apply(Parser& parser, Options& options, bool& quiet, bool& uninstal
             return fail("--drive wants a drive letter and a colon, such as D:");
         if (name == "--language" && *value != "en" && *value != "zh")
             return fail("--language wants en or zh");
-        (name == "--drive" ? options.drive : options.language) = *value;
+        if (name == "--drive") options.drive = *value;
+        if (name == "--language") options.language = *value;
+        if (name == "--finish-uninstall") options.finish_dir = *value;
+        if (name == "--after") options.after = *value;
     } else {
         return fail("unknown option " + name);
     }
@@ -71,6 +75,14 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     while (parser.next < args.size()) {
         auto applied = apply(parser, options, quiet, uninstall);
         if (!applied) return fail(applied);
+    }
+    // Only the uninstaller hands this to its copy, with exactly these two options.
+    bool finishing = parser.seen.contains("--finish-uninstall") || parser.seen.contains("--after");
+    if (finishing) {
+        if (parser.seen.size() != 2 || options.finish_dir.empty() || options.after.empty())
+            return fail("--finish-uninstall goes with --after and nothing else");
+        options.mode = RunMode::FinishUninstall;
+        return options;
     }
     bool install_options = false;
     for (const auto& name : parser.seen) install_options |= kInstallOnly.contains(name);

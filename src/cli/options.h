@@ -9,7 +9,9 @@
 
 namespace quenlark::cli {
 
-enum class RunMode { Window, QuietInstall, UninstallWindow, QuietUninstall };
+// FinishUninstall is the uninstaller's own copy, which removes what the uninstaller could not
+// remove while it ran.
+enum class RunMode { Window, QuietInstall, UninstallWindow, QuietUninstall, FinishUninstall };
 
 struct Options {
     RunMode mode = RunMode::Window;
@@ -17,6 +19,8 @@ struct Options {
     std::string language = "en";
     bool desktop_shortcut = true;
     bool start_menu_shortcut = true;
+    std::string finish_dir;  // with FinishUninstall: the installation to finish
+    std::string after;       // with FinishUninstall: the uninstaller process to wait for
 };
 
 // The arguments after the program name. Fails with one line naming what is wrong.

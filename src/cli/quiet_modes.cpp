@@ -3,7 +3,9 @@
 #include <string>
 
 #include "commands/shortcuts/shortcuts.h"
+#include "platform/handover.h"
 #include "platform/standard_error.h"
+#include "platform/utf8.h"
 #include "uninstall/uninstaller.h"
 
 namespace quenlark::cli {
@@ -44,8 +46,29 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
 ExitStatus quiet_uninstall() {
     auto install_dir = uninstall::own_installation();
     if (!install_dir) return failure(install_dir.error(), ExitStatus::Failed);
-    auto removed = uninstall::uninstall_installation(*install_dir);
-    if (!removed) return failure(removed.error(), ExitStatus::Failed);
+    if (platform::own_file_removable_while_running()) {
+        auto removed = uninstall::uninstall_installation(*install_dir);
+        if (!removed) return failure(removed.error(), ExitStatus::Failed);
+        return ExitStatus::Success;
+    }
+    // Everything that can go while we run goes now, so that what resists is reported here;
+    // our own file, the record and the folder go from a copy once we have ended.
+    auto emptied = uninstall::empty_installation(*install_dir);
+    if (!emptied) return failure(emptied.error(), ExitStatus::Failed);
+    auto handed =
+        platform::start_copy_after_exit({"--finish-uninstall", platform::path_text(*install_dir)});
+    if (!handed)
+        return failure("Cannot remove the uninstaller: " + handed.error(), ExitStatus::Failed);
+    return ExitStatus::Success;
+}
+
+ExitStatus finish_uninstall(const Options& options) {
+    auto waited = platform::wait_for_original(options.after);
+    if (!waited) return failure(waited.error(), ExitStatus::Failed);
+    auto finished = uninstall::finish_uninstall(platform::path_from_text(options.finish_dir));
+    auto removal = platform::remove_own_folder_after_exit();
+    if (!finished) return failure(finished.error(), ExitStatus::Failed);
+    if (!removal) return failure(removal.error(), ExitStatus::Failed);
     return ExitStatus::Success;
 }
 

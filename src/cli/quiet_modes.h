@@ -17,4 +17,8 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
 // when something is left.
 ExitStatus quiet_uninstall();
 
+// The uninstaller's copy: once the uninstaller has ended, removes its file, record and folder
+// and the app list entry, then has its own temporary folder removed.
+ExitStatus finish_uninstall(const Options& options);
+
 }  // namespace quenlark::cli

@@ -31,6 +31,8 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
         status = cli::quiet_install(options, services, commands::native_shortcut_services());
     } else if (options.mode == cli::RunMode::QuietUninstall) {
         status = cli::quiet_uninstall();
+    } else if (options.mode == cli::RunMode::FinishUninstall) {
+        status = cli::finish_uninstall(options);
     } else {
         std::fputs("The uninstall window is not part of this build; use --uninstall --quiet\n",
                    stderr);

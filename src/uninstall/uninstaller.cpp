@@ -7,6 +7,7 @@
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
 #include "commands/shortcuts/shortcut_writer.h"
+#include "platform/app_list_entry.h"
 #include "platform/own_executable.h"
 #include "platform/running_copies.h"
 #include "platform/utf8.h"
@@ -83,14 +84,29 @@ Result<void> remove_last(const fs::path& install_dir) {
 
 }  // namespace
 
-Result<void> uninstall_installation(const fs::path& install_dir) {
+Result<void> empty_installation(const fs::path& install_dir) {
     auto record = app_layout::read_install_record(install_dir);
     if (!record) return fail("No installation to remove in " + path_text(install_dir));
     platform::stop_processes_named(app_layout::kMainExecutableName);
     auto emptied = remove_contents(install_dir);
     if (!emptied) return emptied;
     remove_shortcuts(*record);
-    return remove_last(install_dir);
+    return {};
+}
+
+Result<void> finish_uninstall(const fs::path& install_dir) {
+    if (!app_layout::read_install_record(install_dir))
+        return fail("No installation to remove in " + path_text(install_dir));
+    auto gone = remove_last(install_dir);
+    if (!gone) return gone;
+    // Only now: while anything of the folder is left, the app list leads the user back to it.
+    return platform::remove_app_list_entry(install_dir);
+}
+
+Result<void> uninstall_installation(const fs::path& install_dir) {
+    auto emptied = empty_installation(install_dir);
+    if (!emptied) return emptied;
+    return finish_uninstall(install_dir);
 }
 
 Result<fs::path> own_installation() {

@@ -13,6 +13,12 @@ namespace quenlark::uninstall {
 // try again from the same place.
 Result<void> uninstall_installation(const std::filesystem::path& install_dir);
 
+// The two halves of the above, for a system where the uninstaller cannot remove its own
+// running file: everything but the uninstaller, its record and the folder; then those three
+// and the app list entry, from a copy, once the uninstaller has ended.
+Result<void> empty_installation(const std::filesystem::path& install_dir);
+Result<void> finish_uninstall(const std::filesystem::path& install_dir);
+
 // The installation the running uninstaller belongs to: the folder it sits in.
 Result<std::filesystem::path> own_installation();
 

@@ -45,6 +45,15 @@ TEST(Options, AcceptedCommandLines) {
     }
 }
 
+// The uninstaller's copy is told which installation to finish and which process to wait for.
+TEST(Options, FinishingCopyTakesItsInstallationAndTheProcessToWaitFor) {
+    auto options = parse_options({"--after", "124", "--finish-uninstall=D:\\Quenlark"});
+    ASSERT_TRUE(options) << options.error();
+    EXPECT_EQ(options->mode, RunMode::FinishUninstall);
+    EXPECT_EQ(options->finish_dir, "D:\\Quenlark");
+    EXPECT_EQ(options->after, "124");
+}
+
 TEST(Options, RefusedCommandLinesSayWhy) {
     const std::pair<Args, std::string> cases[] = {
         {{"--silent"}, "unknown option --silent"},
@@ -58,6 +67,10 @@ TEST(Options, RefusedCommandLinesSayWhy) {
         {{"--drive", "D:"}, "install options need --quiet; without it the wizard asks"},
         {{"--uninstall", "--drive", "D:"}, "--uninstall takes only --quiet"},
         {{"--uninstall", "--quiet", "--no-desktop-shortcut"}, "--uninstall takes only --quiet"},
+        {{"--finish-uninstall", "C:\\Quenlark"},
+         "--finish-uninstall goes with --after and nothing else"},
+        {{"--finish-uninstall=C:\\Quenlark", "--after=4", "--quiet"},
+         "--finish-uninstall goes with --after and nothing else"},
     };
     for (const auto& [args, message] : cases) {
         auto options = parse_options(args);

@@ -66,6 +66,9 @@ Result<PROCESS_INFORMATION> start_child(const ChildStart& start) {
             std::find(passed.begin(), passed.end(), handle) == passed.end())
             passed.push_back(handle);
     }
+    for (HANDLE handle : start.inherited) {
+        if (is_inheritable(handle)) passed.push_back(handle);
+    }
     auto passed_or_null = [&](HANDLE handle) { return is_inheritable(handle) ? handle : nullptr; };
     startup.StartupInfo.hStdInput = passed_or_null(start.input);
     startup.StartupInfo.hStdOutput = passed_or_null(start.output);

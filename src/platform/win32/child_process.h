@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -17,6 +18,8 @@ struct ChildStart {
     HANDLE input = nullptr;
     HANDLE output = nullptr;
     HANDLE error = nullptr;
+    // Further inheritable handles the child is told about on its command line.
+    std::vector<HANDLE> inherited;
 };
 
 // The new process's handles; the caller closes both.

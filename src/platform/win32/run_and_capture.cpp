@@ -112,7 +112,7 @@ Result<CapturedRun> run_and_capture(const std::string& program,
     std::vector<std::wstring> wide_args;
     for (const std::string& arg : args) wide_args.push_back(widen(arg));
     auto started = start_child(
-        {*application, command_line(widen(program), wide_args), *input, out.child, err.child});
+        {*application, command_line(widen(program), wide_args), *input, out.child, err.child, {}});
     ::CloseHandle(*input);
     close_handle(out.child);
     close_handle(err.child);
