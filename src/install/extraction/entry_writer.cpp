@@ -14,12 +14,16 @@ namespace {
 
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
 
-Result<void> make_directories(const fs::path& path, std::vector<fs::path>& made) {
+Result<void> make_directories(const fs::path& path, std::vector<MadeDirectories>& made) {
+    // Counted before they are made; a path the system cannot even look at (too long, say)
+    // gets the error from the making below.
     std::error_code error;
-    for (fs::path at = path; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
-        made.push_back(at);
-        if (!at.has_relative_path()) break;
+    unsigned missing = 0;
+    for (fs::path at = path; at.has_relative_path(); at = at.parent_path()) {
+        if (fs::exists(at, error) || error) break;
+        ++missing;
     }
+    if (missing > 0) made.push_back({path, missing});
     fs::create_directories(path, error);
     if (error == std::errc::no_space_on_device) return disk_full_error(error.message());
     if (error) return with_prefix("Mkdir error: ", error.message());

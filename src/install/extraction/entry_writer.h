@@ -14,12 +14,18 @@
 
 namespace quenlark::install {
 
+// A directory made with the `levels` - 1 directories above it that were missing too.
+struct MadeDirectories {
+    std::filesystem::path deepest;
+    unsigned levels = 0;
+};
+
 // What one thread keeps from entry to entry.
 struct WriterState {
     std::vector<std::byte> input;
     std::vector<std::byte> output;
-    // Directories found missing and then made, for entries that are undone after a failure.
-    std::vector<std::filesystem::path> made;
+    // For entries that are undone after a failure.
+    std::vector<MadeDirectories> made;
 };
 
 WriterState make_writer_state();

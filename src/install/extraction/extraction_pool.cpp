@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kNoFailure = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t kLongestPath = 32767;  // Windows' long paths; Linux takes 4095
 
 // Largest first: a large entry begun last would leave the other threads idle at the end.
 std::vector<std::size_t> writing_order(const std::vector<PlannedEntry>& entries, unsigned threads) {
@@ -83,14 +84,18 @@ private:
     // does any directory that is not empty.
     void undo_entries_after_failure() {
         std::uint64_t failed = m_lowest_failure.load();
+        bool begun_after = false;
+        for (std::size_t at = 0; at < m_entries.size(); ++at)
+            begun_after = begun_after || (m_begun[at] && m_entries[at].index > failed);
+        if (!begun_after) return;
         std::set<fs::path> needed;
         for (const auto& planned : m_entries) {
-            if (planned.index > failed) continue;
+            // A path longer than any system takes made no directory.
+            if (planned.index > failed || planned.path.native().size() > kLongestPath) continue;
             // Walked as written, so that "a/../b.txt" keeps the "a" its writing made.
             fs::path at = planned.directory ? planned.path : planned.path.parent_path();
-            for (; !at.empty(); at = at.parent_path()) {
+            for (; at.has_relative_path(); at = at.parent_path()) {
                 needed.insert(normal_directory(at));
-                if (!at.has_relative_path()) break;
             }
         }
         std::error_code ignored;
@@ -101,9 +106,12 @@ private:
         }
         std::set<fs::path, std::greater<>> made;  // deepest first
         for (const auto& state : m_states) {
-            for (const auto& directory : state.made) {
-                fs::path normal = normal_directory(directory);
-                if (!needed.count(normal)) made.insert(normal);
+            for (const auto& record : state.made) {
+                fs::path at = record.deepest;
+                for (unsigned level = 0; level < record.levels; ++level, at = at.parent_path()) {
+                    fs::path normal = normal_directory(at);
+                    if (!needed.count(normal)) made.insert(normal);
+                }
             }
         }
         // Removing a directory fails unless it is empty.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "install/zip_test_support.h"
@@ -226,8 +227,11 @@ std::map<std::string, std::string> outcome(const fs::path& fixture_path, unsigne
         if (path.back() == '/') {
             found[path] = "";
         } else {
-            found[path] = read_file(install / path) +
-                          ((mode_of(install / path) & 0111) ? " (executable)" : "");
+            // Size and hash: a difference then reads in one line.
+            std::string bytes = read_file(install / path);
+            found[path] = std::to_string(bytes.size()) + " bytes, hash " +
+                          std::to_string(std::hash<std::string>{}(bytes)) +
+                          ((mode_of(install / path) & 0111) ? ", executable" : "");
         }
     }
     return found;
