@@ -33,7 +33,7 @@ TEST(ExtractionBatch, NamesThatMayMeetOnDiskAreWrittenInOrder) {
         std::vector<PlannedEntry> entries;
         for (const auto& name : c.names) {
             PlannedEntry planned;
-            planned.path = install_dir / name;
+            planned.path_text = (install_dir / name).native();
             planned.directory = name.back() == '/';
             entries.push_back(planned);
         }

@@ -48,9 +48,9 @@ Result<bool> copy_entry_data(const zip::ZipArchive& archive, const PlannedEntry&
 
 Result<void> write_file(const zip::ZipArchive& archive, const PlannedEntry& planned,
                         WriterState& state, const std::atomic<std::uint64_t>& lowest_failure) {
-    auto parent = make_directories(planned.path.parent_path(), state.made);
+    auto parent = make_directories(planned.path().parent_path(), state.made);
     if (!parent) return parent;
-    auto out = platform::OutputFile::create(planned.path);
+    auto out = platform::OutputFile::create(planned.path());
     if (!out) return with_prefix("File create error: ", out);
     auto copied = copy_entry_data(archive, planned, *out, state, lowest_failure);
     if (!copied) return with_prefix("Extract error: ", copied);
@@ -59,7 +59,7 @@ Result<void> write_file(const zip::ZipArchive& archive, const PlannedEntry& plan
     if (!*copied) return {};
     // Programs built on Unix keep the right to run; no other mode comes from the archive.
     if (unsigned bits = planned.entry.unix_execute_bits()) {
-        auto marked = platform::keep_archive_execute_bits(planned.path, bits);
+        auto marked = platform::keep_archive_execute_bits(planned.path(), bits);
         if (!marked) return with_prefix("Extract error: ", marked.error());
     }
     return {};
@@ -75,7 +75,7 @@ WriterState make_writer_state() {
 
 Result<void> write_entry(const zip::ZipArchive& archive, const PlannedEntry& planned,
                          WriterState& state, const std::atomic<std::uint64_t>& lowest_failure) {
-    if (planned.directory) return make_directories(planned.path, state.made);
+    if (planned.directory) return make_directories(planned.path(), state.made);
     return write_file(archive, planned, state, lowest_failure);
 }
 

@@ -22,11 +22,11 @@ ExtractionBatch plan_batch(zip::ZipArchive& archive, const fs::path& install_dir
         }
         auto name = zip::enclosed_name(entry->name);
         if (!name) continue;
-        PlannedEntry planned{index, std::move(*entry), install_dir / *name, false};
+        PlannedEntry planned{index, std::move(*entry), (install_dir / *name).native(), false};
         planned.directory = planned.entry.is_directory();
         // The path says where it goes; a batch keeps no second copy of each name.
-        planned.entry.name = {};
-        planned.entry.raw_name = {};
+        std::string().swap(planned.entry.name);
+        std::string().swap(planned.entry.raw_name);
         batch.entries.push_back(std::move(planned));
     }
     batch.next_index = index;
@@ -39,7 +39,7 @@ namespace {
 // ".." resolved, ASCII letters folded to lower case.
 std::string comparison_key(const PlannedEntry& planned, const fs::path& install_dir) {
     std::string key =
-        planned.path.lexically_relative(install_dir).lexically_normal().generic_string();
+        planned.path().lexically_relative(install_dir).lexically_normal().generic_string();
     while (!key.empty() && key.back() == '/') key.pop_back();
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -91,9 +91,9 @@ private:
         std::set<fs::path> needed;
         for (const auto& planned : m_entries) {
             // A path longer than any system takes made no directory.
-            if (planned.index > failed || planned.path.native().size() > kLongestPath) continue;
+            if (planned.index > failed || planned.path_text.size() > kLongestPath) continue;
             // Walked as written, so that "a/../b.txt" keeps the "a" its writing made.
-            fs::path at = planned.directory ? planned.path : planned.path.parent_path();
+            fs::path at = planned.directory ? planned.path() : planned.path().parent_path();
             for (; at.has_relative_path(); at = at.parent_path()) {
                 needed.insert(normal_directory(at));
             }
@@ -102,7 +102,7 @@ private:
         for (std::size_t at = 0; at < m_entries.size(); ++at) {
             const PlannedEntry& planned = m_entries[at];
             if (m_begun[at] && planned.index > failed && !planned.directory)
-                fs::remove(planned.path, ignored);
+                fs::remove(planned.path(), ignored);
         }
         std::set<fs::path, std::greater<>> made;  // deepest first
         for (const auto& state : m_states) {
