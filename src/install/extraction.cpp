@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bounds the memory of a batch's plan (a few hundred bytes per entry), whatever the archive.
-constexpr std::size_t kBatchEntries = 8192;
+constexpr std::size_t kBatchEntries = 2048;
 
 Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir,
                              const FreeSpaceQuery& free_space, unsigned threads) {
