@@ -26,6 +26,7 @@ TEST(ExtractionBatch, NamesThatMayMeetOnDiskAreWrittenInOrder) {
         {{"d/", "d"}, true},
         {{"x/../y.txt", "y.txt"}, true},
         {{"x/./y.txt", "x/y.txt"}, true},
+        {{"a/../b.txt"}, true},
         {{"PROGRA~1/x.txt"}, true},
     };
     const fs::path install_dir = fs::path("base~1") / "Quenlark";  // its own "~" is not a name's

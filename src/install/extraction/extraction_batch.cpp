@@ -62,12 +62,21 @@ std::string parent_of(const std::string& key) {
     return slash == std::string::npos ? std::string() : key.substr(0, slash);
 }
 
+// Which directories a "." or ".." step makes depends, on Windows, on what exists already.
+bool has_dot_steps(const PlannedEntry& planned, const fs::path& install_dir) {
+    for (const auto& step : planned.path().lexically_relative(install_dir)) {
+        if (step == "." || step == "..") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool paths_may_collide(const std::vector<PlannedEntry>& entries, const fs::path& install_dir) {
     std::set<std::string> files;
     std::set<std::string> directories;  // named by a directory entry or holding another entry
     for (const auto& planned : entries) {
+        if (has_dot_steps(planned, install_dir)) return true;
         std::string key = comparison_key(planned, install_dir);
         if (key.find('~') != std::string::npos) return true;
         if (planned.directory) {

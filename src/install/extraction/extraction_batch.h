@@ -26,7 +26,8 @@ struct ExtractionBatch {
 ExtractionBatch plan_batch(zip::ZipArchive& archive, const std::filesystem::path& install_dir,
                            std::uint64_t first, std::size_t limit);
 
-// True when the order of writing could change the outcome: two entries name the same file
+// True when the order of writing could change the outcome: a name with a "." or ".." step,
+// two entries name the same file
 // (or one names a file where another needs a directory), compared as Windows would,
 // ignoring letter case, or a name holds "~" and may be another's short form there.
 bool paths_may_collide(const std::vector<PlannedEntry>& entries,
