@@ -48,15 +48,17 @@ for _ in $(seq 100); do [[ -f "$work/ready" ]] && break; sleep 0.05; done
 port=$(cat "$work/ready")
 
 # measure OUTPUT COMMAND...: runs the command with its standard output into OUTPUT; prints
-# its wall seconds and its peak resident memory in KiB. GNU time takes the peak: a child
-# forked by a larger program counts that program's pages, carried until exec, as its own.
+# its wall seconds, its peak resident memory in KiB and its CPU seconds (user and system).
+# GNU time takes the peak: a child forked by a larger program counts that program's pages,
+# carried until exec, as its own.
 measure() {
   local output=$1 start end
   shift
   start=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/peak" "$@" >"$output" || { echo "failed: $*" >&2; return 1; }
+  /usr/bin/time -f '%M %U %S' -o "$work/peak" "$@" >"$output" || { echo "failed: $*" >&2; return 1; }
   end=$(date +%s.%N)
-  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(tail -1 "$work/peak")"
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }')" \
+    "$(tail -1 "$work/peak" | awk '{ printf "%d %.2f", $1, $2 + $3 }')"
 }
 ours() {  # HOST [CLIENT OPTION...]; the client's own report goes to $work/last.json
   local host=$1
@@ -73,18 +75,24 @@ theirs() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 ours_seconds=() unchecked_seconds=() curl_seconds=() rss_1g=() rss_100m=() events=0
+ours_cpu=() unchecked_cpu=()
 for _ in $(seq $runs); do
-  read -r s r < <(checked 127.0.0.1); ours_seconds+=("$s"); rss_1g+=("$r")
+  read -r s r c < <(checked 127.0.0.1); ours_seconds+=("$s"); rss_1g+=("$r"); ours_cpu+=("$c")
   cmp -s "$work/out.bin" "$work/body-1024m.bin" || { echo "download differs from the file" >&2; exit 1; }
   events=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["events"])' "$work/last.json")
   read -r s _ < <(theirs 127.0.0.1); curl_seconds+=("$s")
-  read -r s _ < <(unchecked 127.0.0.1); unchecked_seconds+=("$s")
+  read -r s _ c < <(unchecked 127.0.0.1); unchecked_seconds+=("$s"); unchecked_cpu+=("$c")
   read -r _ r < <(checked localhost); rss_100m+=("$r")
 done
 
 ours_median=$(printf '%s\n' "${ours_seconds[@]}" | median)
 unchecked_median=$(printf '%s\n' "${unchecked_seconds[@]}" | median)
 curl_median=$(printf '%s\n' "${curl_seconds[@]}" | median)
+# The check's own cost: the client's CPU seconds with it less those without it. On a machine
+# whose cores also run the local server's encryption, the check's share of the wall time
+# says more about the machine than about the check.
+check_cpu=$(awk -v on="$(printf '%s\n' "${ours_cpu[@]}" | median)" \
+  -v off="$(printf '%s\n' "${unchecked_cpu[@]}" | median)" 'BEGIN { printf "%.2f", on - off }')
 rss_1g_max=$(printf '%s\n' "${rss_1g[@]}" | sort -n | tail -1)
 rss_100m_max=$(printf '%s\n' "${rss_100m[@]}" | sort -n | tail -1)
 awk -v o="$ours_median" -v c="$curl_median" 'BEGIN {
@@ -95,6 +103,8 @@ awk -v o="$ours_median" -v u="$unchecked_median" 'BEGIN {
          o, 1024 / o, u, 1024 / u }' >&2
 
 report download_throughput_vs_curl "$(awk -v o="$ours_median" -v c="$curl_median" 'BEGIN { printf "%.2f", c / o }')" ratio ">=" 0.9
+printf 'download_signature_check_cpu_1gib %s s no target (%s cores, load %s)\n' \
+  "$check_cpu" "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
 report download_signature_check_on_vs_off \
   "$(awk -v o="$ours_median" -v u="$unchecked_median" 'BEGIN { printf "%.2f", u / o }')" ratio ">=" 0.95
 report download_progress_events_1gib "$events" events ">=" 100

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Extraction against peer tools on an application-shaped archive of about 300 MB: Deflate
-# (ours vs unzip, bsdtar, 7z) and the same tree as Zstandard entries (ours vs 7z, and zstd -d
-# of one comparable stream), the same tree as Deflate64 made by 7z (ours vs 7zz and 7z); the
-# ISA-L and zlib Deflate decoders side by side; our peak memory. Tree and archives are made once under the bench build directory and reused.
+# Extraction against peer tools on an application-shaped archive of about 400 MB: Deflate
+# (ours at one thread and at one thread per core vs unzip, bsdtar, 7z), the same tree as
+# Zstandard entries (ours vs 7z, and zstd -d of one comparable stream), the same tree as
+# Deflate64 made by 7z (ours both ways vs 7zz and 7z, all their threads); the ISA-L and zlib
+# Deflate decoders side by side; our peak memory at each thread count. Tree and archives are
+# made once under the bench build directory and reused.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source bench/report.sh
@@ -49,13 +51,31 @@ seconds() { awk -v t="$1" '$1 == t { print $2 }' <<<"$2"; }
 peak() { awk -v t="$1" '$1 == t { print $3 }' <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
+cores=$(nproc)
 ours="ours=$build/quenlark-extract"
-deflate=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate.zip" "$ours" unzip bsdtar 7z)
-echo "# Deflate, median of $runs (s):" $deflate >&2
-fastest=$(awk '$1 != "ours" { print $2, $1 }' <<<"$deflate" | sort -n | head -1)
-echo "# fastest peer: ${fastest#* }" >&2
-report zip_deflate_time_vs_fastest_peer "$(ratio "$(seconds ours "$deflate")" "${fastest%% *}")" ratio "<=" 1.0
-report zip_deflate_peak_rss "$(peak ours "$deflate")" KiB "<=" 16384
+ours1="ours1=$build/quenlark-extract"
+# extraction LABEL NAME RESULTS TARGET_1 TARGET_ALL: ours at one thread and at one per core
+# against the fastest peer; the peak memory of each and what each further thread adds.
+extraction() {
+  local label=$1 name=$2 results=$3 fastest
+  fastest=$(awk '$1 !~ /^ours/ { print $2, $1 }' <<<"$results" | sort -n | head -1)
+  echo "# $label, median of $runs (s, load $(cut -d' ' -f1-3 /proc/loadavg)):" $results >&2
+  echo "# fastest peer: ${fastest#* }; ours from 1 to $cores threads takes" \
+    "$(ratio "$(seconds ours "$results")" "$(seconds ours1 "$results")") of the time" \
+    "(ideal $(ratio 1 "$cores"))" >&2
+  report "${name}_time_vs_fastest_peer_1_thread" "$(ratio "$(seconds ours1 "$results")" "${fastest%% *}")" ratio "<=" "$4"
+  report "${name}_time_vs_fastest_peer_${cores}_threads" "$(ratio "$(seconds ours "$results")" "${fastest%% *}")" ratio "<=" "$5"
+  report "${name}_peak_rss_1_thread" "$(peak ours1 "$results")" KiB "<=" 16384
+  report "${name}_peak_rss_${cores}_threads" "$(peak ours "$results")" KiB "<=" $((16384 + (cores - 1) * 2048))
+  if ((cores > 1)); then
+    report "${name}_peak_rss_per_added_thread" \
+      "$(awk -v a="$(peak ours "$results")" -v b="$(peak ours1 "$results")" -v n="$cores" 'BEGIN { printf "%.0f", (a - b) / (n - 1) }')" \
+      KiB "<=" 2048
+  fi
+}
+
+deflate=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate.zip" "$ours" unzip bsdtar 7z "$ours1")
+extraction Deflate zip_deflate "$deflate" 1.0 0.35
 
 inflate=$("$build/quenlark-bench-inflate" "$work/deflate.zip" 3)
 echo "# Deflate decoding CPU seconds, median of 3:" $inflate >&2
@@ -71,9 +91,5 @@ echo "# zstd -d of one comparable stream: ours / zstd -d =" \
 report zip_zstd_peak_rss "$(peak ours "$zstd")" KiB "<=" 16384
 
 # Deflate64 has no library peer: our own decoder against both 7-Zip programs.
-deflate64=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate64.zip" "$ours" 7zz 7z)
-echo "# Deflate64, median of $runs (s):" $deflate64 >&2
-fastest64=$(awk '$1 != "ours" { print $2, $1 }' <<<"$deflate64" | sort -n | head -1)
-echo "# fastest peer: ${fastest64#* }" >&2
-report zip_deflate64_time_vs_fastest_7zip "$(ratio "$(seconds ours "$deflate64")" "${fastest64%% *}")" ratio "<=" 0.80
-report zip_deflate64_peak_rss "$(peak ours "$deflate64")" KiB "<=" 16384
+deflate64=$(python3 "$here/time_runs.py" "$runs" "$work/runs" "$work/deflate64.zip" "$ours" 7zz 7z "$ours1")
+extraction Deflate64 zip_deflate64 "$deflate64" 0.80 0.40

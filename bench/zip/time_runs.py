@@ -5,9 +5,12 @@ NAME MEDIAN_SECONDS PEAK_RSS_KIB. The first round's outputs of the first two too
 be identical.
 
 usage: time_runs.py RUNS WORKDIR ARCHIVE TOOL...
-TOOL is one of: ours=PATH_TO_QUENLARK_EXTRACT, unzip, bsdtar, 7z, 7zz, zstd=FILE.zst"""
+TOOL is one of: ours=PATH_TO_QUENLARK_EXTRACT (one thread per processor), oursN=PATH (at
+most N threads), unzip, bsdtar, 7z, 7zz, zstd=FILE.zst. Every tree made by ours or oursN
+must equal the first tool's."""
 
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -17,11 +20,13 @@ import time
 
 def command(tool, archive, out):
     name, _, arg = tool.partition("=")
-    if name == "ours":
+    ours = re.fullmatch(r"ours(\d*)", name)
+    if ours:
         # The step deletes its archive: give each run a link of its own, made untimed.
         staged = os.path.join(out, "quenlark_download.zip")
         os.link(archive, staged)
-        return [arg, staged, out]
+        threads = ["--threads", ours.group(1)] if ours.group(1) else []
+        return [arg] + threads + [staged, out]
     if name == "unzip":
         return ["unzip", "-qo", archive, "-d", out]
     if name == "bsdtar":
@@ -74,6 +79,9 @@ def main():
                 shutil.rmtree(out)
         if round_index == 0:
             same_output(outs[0], outs[1])
+            for tool, out in zip(tools[2:], outs[2:]):
+                if tool.startswith("ours"):
+                    same_output(out, outs[0])
             for out in outs:
                 shutil.rmtree(out)
     for tool in tools:

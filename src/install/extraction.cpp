@@ -2,14 +2,15 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "app_layout/find_main_executable.h"
-#include "install/zip/enclosed_name.h"
+#include "install/extraction/extraction_batch.h"
+#include "install/extraction/extraction_pool.h"
+#include "install/extraction/step_error.h"
 #include "install/zip/zip_archive.h"
-#include "platform/disk_full.h"
 #include "platform/executable_file.h"
 #include "platform/file_io.h"
+#include "platform/worker_threads.h"
 
 namespace quenlark::install {
 
@@ -17,57 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyBufferSize = 256 * 1024;
-
-Error with_prefix(const char* prefix, const std::string& cause) {
-    return fail(std::string(prefix) + cause);
-}
-
-// A full disk is told as such whichever step met it: the page then offers another drive.
-template <class T>
-Error with_prefix(const char* prefix, const Result<T>& cause) {
-    if (cause.error_kind() == ErrorKind::DiskFull) return disk_full_error(cause.error());
-    return with_prefix(prefix, cause.error());
-}
-
-Result<void> make_directories(const fs::path& path) {
-    std::error_code error;
-    fs::create_directories(path, error);
-    if (platform::is_disk_full(error)) return disk_full_error(error.message());
-    if (error) return with_prefix("Mkdir error: ", error.message());
-    return {};
-}
-
-Result<void> copy_entry_data(zip::ZipArchive& archive, const zip::ZipEntry& entry,
-                             platform::OutputFile& out, std::vector<std::byte>& buffer) {
-    auto reader = archive.read(entry);
-    if (!reader) return fail(reader);
-    for (;;) {
-        auto count = reader->read(buffer);
-        if (!count) return fail(count);
-        if (*count == 0) return {};
-        auto written = out.write_all(std::span(buffer).first(*count));
-        if (!written) return written;
-    }
-}
-
-Result<void> write_file_entry(zip::ZipArchive& archive, const zip::ZipEntry& entry,
-                              const fs::path& path, std::vector<std::byte>& buffer) {
-    auto parent = make_directories(path.parent_path());
-    if (!parent) return parent;
-    auto out = platform::OutputFile::create(path);
-    if (!out) return with_prefix("File create error: ", out);
-    auto copied = copy_entry_data(archive, entry, *out, buffer);
-    if (!copied) return with_prefix("Extract error: ", copied);
-    auto closed = out->close();
-    if (!closed) return with_prefix("Extract error: ", closed);
-    // Programs built on Unix keep the right to run; no other mode comes from the archive.
-    if (unsigned bits = entry.unix_execute_bits()) {
-        auto marked = platform::keep_archive_execute_bits(path, bits);
-        if (!marked) return with_prefix("Extract error: ", marked.error());
-    }
-    return {};
-}
+// Bounds the memory of a batch's plan (a few hundred bytes per entry), whatever the archive.
+constexpr std::size_t kBatchEntries = 2048;
 
 // An archive inside the install folder stays beside its unpacked files until the end, and a
 // Retry deletes it before downloading it again: the sentence names the drive's room without
@@ -86,7 +38,7 @@ Result<void> check_unpacking_room(const FreeSpaceQuery& free_space, const fs::pa
 }
 
 Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir,
-                             const FreeSpaceQuery& free_space) {
+                             const FreeSpaceQuery& free_space, unsigned threads) {
     auto file = platform::InputFile::open(archive_path);
     if (!file) return with_prefix("Failed to open zip: ", file.error());
     auto archive_bytes = file->size();
@@ -96,16 +48,14 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
     auto room = check_unpacking_room(free_space, archive_path, install_dir, *archive_bytes,
                                      archive->uncompressed_size());
     if (!room) return room;
-    std::vector<std::byte> buffer(kCopyBufferSize);
-    for (std::uint64_t index = 0; index < archive->entry_count(); ++index) {
-        auto entry = archive->entry(index);
-        if (!entry) return with_prefix("Zip entry error: ", entry.error());
-        auto name = zip::enclosed_name(entry->name);
-        if (!name) continue;
-        fs::path path = install_dir / *name;
-        auto written = entry->is_directory() ? make_directories(path)
-                                             : write_file_entry(*archive, *entry, path, buffer);
+    for (std::uint64_t next = 0; next < archive->entry_count();) {
+        auto batch = plan_batch(*archive, install_dir, next, kBatchEntries);
+        // Names that may meet on disk are written in order, as the later one must win.
+        bool in_order = paths_may_collide(batch.entries, install_dir);
+        auto written = write_batch(*archive, batch.entries, in_order ? 1 : threads);
         if (!written) return written;
+        if (batch.failure) return *batch.failure;
+        next = batch.next_index;
     }
     return {};
 }
@@ -122,8 +72,9 @@ Result<fs::path> locate_executable(const fs::path& install_dir) {
 }  // namespace
 
 Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir,
-                                 const FreeSpaceQuery& free_space) {
-    auto extracted = extract_entries(archive, install_dir, free_space);
+                                 const FreeSpaceQuery& free_space, unsigned threads) {
+    if (threads == 0) threads = platform::usable_processors();
+    auto extracted = extract_entries(archive, install_dir, free_space, threads);
     if (!extracted) return fail(extracted);
     std::error_code ignored;
     fs::remove(archive, ignored);

@@ -17,8 +17,11 @@ namespace quenlark::install {
 // written stay. When the unpacked size (plus the archive's own, while it lies in
 // `install_dir`) exceeds the free space of `install_dir` (without the archive), or a write
 // finds the disk full, the error is marked as a full disk and its message says so.
+// The entries are written by as many threads as the process has processors, or by
+// `threads` when it is not 0; the outcome is the same as writing them one by one in order.
 Result<std::filesystem::path> extract_archive(const std::filesystem::path& archive,
                                               const std::filesystem::path& install_dir,
-                                              const FreeSpaceQuery& free_space = free_space_of);
+                                              const FreeSpaceQuery& free_space = free_space_of,
+                                              unsigned threads = 0);
 
 }  // namespace quenlark::install

@@ -6,17 +6,12 @@
 
 namespace quenlark::zip {
 
-namespace {
-constexpr std::size_t kInputBufferSize = 256 * 1024;
-}  // namespace
-
 ZipArchive::ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,
                        std::unique_ptr<CentralDirectory> directory, std::uint64_t uncompressed_size)
     : m_file(std::move(file)),
       m_size(size),
       m_directory(std::move(directory)),
-      m_uncompressed_size(uncompressed_size),
-      m_input_buffer(kInputBufferSize) {}
+      m_uncompressed_size(uncompressed_size) {}
 
 Result<ZipArchive> ZipArchive::open(platform::InputFile file) {
     auto owned = std::make_unique<platform::InputFile>(std::move(file));
@@ -45,9 +40,16 @@ Result<ZipEntry> ZipArchive::entry(std::uint64_t index) {
 }
 
 Result<EntryReader> ZipArchive::read(const ZipEntry& entry) {
+    // Only made on first use: an extraction on several threads brings a buffer per thread.
+    if (m_input_buffer.empty()) m_input_buffer.resize(kInputBufferSize);
+    return read(entry, m_input_buffer);
+}
+
+Result<EntryReader> ZipArchive::read(const ZipEntry& entry,
+                                     std::span<std::byte> input_buffer) const {
     auto decoder = make_decoder(entry);
     if (!decoder) return fail(decoder);
-    return EntryReader(*m_file, entry, std::move(*decoder), m_input_buffer);
+    return EntryReader(*m_file, entry, std::move(*decoder), input_buffer);
 }
 
 }  // namespace quenlark::zip

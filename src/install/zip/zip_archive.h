@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "install/zip/central_directory.h"
@@ -18,6 +19,9 @@ namespace quenlark::zip {
 
 class ZipArchive {
 public:
+    // What a reader's input buffer should hold: large reads, few system calls.
+    static constexpr std::size_t kInputBufferSize = 256 * 1024;
+
     // Reads the end records and checks every central-directory record. The error is the
     // cause: why the file is not a readable archive.
     static Result<ZipArchive> open(platform::InputFile file);
@@ -33,6 +37,9 @@ public:
 
     // The entry's decompressed data. One reader at a time: they share one input buffer.
     Result<EntryReader> read(const ZipEntry& entry);
+    // The same through a buffer of the caller's, so that several threads may each read an
+    // entry at once (`entry` as given by `entry()`).
+    Result<EntryReader> read(const ZipEntry& entry, std::span<std::byte> input_buffer) const;
 
 private:
     ZipArchive(std::unique_ptr<platform::InputFile> file, std::uint64_t size,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "install/zip_test_support.h"
 
@@ -197,6 +199,11 @@ TEST(Extraction, FailuresStopAtOnceAndKeepTheArchive) {
          {archive_name, before, "long.txt"}},
         {"fail_mkdir.zip", "Mkdir error: Not a directory", {archive_name, before, "a"}},
         {"fail_file_create.zip", "File create error: Is a directory", {archive_name, before, "d/"}},
+        // Written largest first, the entries after the damaged one are begun before it.
+        {"fail_crc_midway.zip",
+         "Extract error: CRC-32 mismatch: the data gives 0xe8b88597, the archive says "
+         "0xd9583520",
+         {archive_name, before, "shared/", "shared/early.txt", "early_big.bin", "bad.txt"}},
     };
     for (const auto& c : cases) {
         Installation run(c.fixture);
@@ -256,6 +263,40 @@ TEST(Extraction, RoomNeededCountsTheArchiveBesideItsFiles) {
     auto retried = install::extract_archive(archive, install, drive);
     ASSERT_TRUE(retried.ok()) << retried.error();
     EXPECT_EQ(fs::file_size(install / "zeros.bin"), 6u << 20);
+}
+
+// Every file with its bytes and execute bits, every directory; or the message on failure.
+std::map<std::string, std::string> outcome(const fs::path& fixture_path, unsigned threads) {
+    fs::path install = fresh_sandbox() / "Quenlark";
+    fs::create_directories(install);
+    fs::copy_file(fixture_path, install / archive_name);
+    auto executable =
+        install::extract_archive(install / archive_name, install, install::free_space_of, threads);
+    std::map<std::string, std::string> found;
+    found["(outcome)"] =
+        executable.ok() ? executable->lexically_relative(install).string() : executable.error();
+    for (const auto& path : tree(install)) {
+        if (path.back() == '/') {
+            found[path] = "";
+        } else {
+            // Size and hash: a difference then reads in one line.
+            std::string bytes = read_file(install / path);
+            found[path] = std::to_string(bytes.size()) + " bytes, hash " +
+                          std::to_string(std::hash<std::string>{}(bytes)) +
+                          ((mode_of(install / path) & 0111) ? ", executable" : "");
+        }
+    }
+    return found;
+}
+
+TEST(Extraction, ManyThreadsLeaveWhatOneLeaves) {
+    std::size_t fixtures = 0;
+    for (const auto& item : fs::directory_iterator(fixture("").parent_path())) {
+        if (item.path().extension() != ".zip") continue;
+        ++fixtures;
+        EXPECT_EQ(outcome(item.path(), 4), outcome(item.path(), 1)) << item.path().filename();
+    }
+    EXPECT_GT(fixtures, 30u);
 }
 
 TEST(Extraction, ArchiveThatCannotBeOpened) {
