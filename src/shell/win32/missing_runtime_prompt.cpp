@@ -1,7 +1,8 @@
 #include "shell/win32/missing_runtime_prompt.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the window types above.
+#include <shellapi.h>
 
 namespace quenlark::shell {
 
