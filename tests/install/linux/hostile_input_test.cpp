@@ -163,7 +163,8 @@ TEST(HostileArchives, BombFillsOnlyItsSmallDiskAndTheNextInstallWorks) {
         if (disk.mounted()) {
             auto refused = install::extract_archive(archive, install);
             ASSERT_FALSE(refused.ok());
-            EXPECT_EQ(refused.error(), "Not enough disk space: 0.9 MB free, need at least 65 MB");
+            // The archive beside it counts as room (it goes once the files are out).
+            EXPECT_EQ(refused.error(), "Not enough disk space: 1.0 MB free, need at least 65 MB");
             EXPECT_EQ(refused.error_kind(), ErrorKind::DiskFull);
             EXPECT_FALSE(fs::exists(install / "bomb.bin"));
         }
