@@ -94,8 +94,9 @@ class WindowsDiskFull(unittest.TestCase):
 
     def test_archive_larger_unpacked_than_the_free_space_is_refused_before_unpacking(self):
         message = self.extract("stated", [("quenlark-desktop.exe", 1000), ("data.bin", 60 * MIB)])
-        # The drive also holds the archive and the label file.
-        self.assertRegex(message, "^" + NO_ROOM + r"49\.9 MB free, need at least 61 MB$")
+        # The drive also holds the label file; the archive beside the files counts as room, as
+        # it goes once they are out, and its bytes count in the need.
+        self.assertRegex(message, "^" + NO_ROOM + r"50\.0 MB free, need at least 61 MB$")
 
     def test_disk_that_fills_during_the_extraction(self):
         # 7,000 files of one byte past a page: 28 MB as stated, two pages each on the tmpfs.

@@ -51,12 +51,8 @@ class WindowsSystemProxy(unittest.TestCase):
                   '  return "DIRECT";\n}\n')
         cls.tunnel = LocalProxy(PROXY, WORK / "tunnel")
         cls.gate = LocalProxy(PROXY, WORK / "gate", demand_credentials=True)
-        # A list: the first proxy refuses every connection, the second tunnels.
-        listing = ('function FindProxyForURL(url, host) {\n'
-                   f'  return "PROXY 127.0.0.1:1; PROXY {cls.tunnel.address}; DIRECT";\n}}\n')
         cls.scripts = LocalServer(SERVER, None, 0, WORK / "scripts", [
-            {"path": "/proxy.pac", "body": script.replace("{gate}", cls.gate.address)},
-            {"path": "/list.pac", "body": listing}])
+            {"path": "/proxy.pac", "body": script.replace("{gate}", cls.gate.address)}])
         cls.servers = (cls.scripts, cls.gate, cls.tunnel, cls.mirror, cls.primary)
 
     @classmethod
@@ -127,17 +123,14 @@ class WindowsSystemProxy(unittest.TestCase):
         self.assert_complete(outcome, data, 2000)
         self.assertIn("/proxy.pac", [request["path"] for request in self.scripts.requests()])
 
-    # A proxy that cannot be reached gives way to the next of the list, as in browsers: the
-    # script's list and the manual one alike.
+    # A proxy that cannot be reached gives way to the next of the list, as in browsers. (Wine's
+    # WinHTTP hands over only the first proxy of a configuration script's list, so the script's
+    # list is tried by the Linux suite and by the list rules' unit rows.)
     def test_proxy_lists_are_tried_in_order(self):
-        script = f"http://127.0.0.1:{self.scripts.port}/list.pac"
-        for name, settings in [
-                ("script", connection_settings(DIRECT | SCRIPT, script=script)),
-                ("manual", connection_settings(MANUAL, f"127.0.0.1:1;{self.tunnel.address}"))]:
-            with self.subTest(name):
-                outcome, tunnelled, gated, asked, data = self.download(settings)
-                self.assertEqual((tunnelled, gated, asked), ([self.primary.port], [], ["primary"]))
-                self.assert_complete(outcome, data, 1000)
+        outcome, tunnelled, gated, asked, data = self.download(
+            connection_settings(MANUAL, f"127.0.0.1:1;{self.tunnel.address}"))
+        self.assertEqual((tunnelled, gated, asked), ([self.primary.port], [], ["primary"]))
+        self.assert_complete(outcome, data, 1000)
 
     # Nothing answers detection here: the manual proxy serves, as on Windows.
     def test_failed_detection_falls_back_to_the_manual_proxy(self):

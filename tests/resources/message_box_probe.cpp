@@ -39,13 +39,17 @@ BOOL CALLBACK find_dialog(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<Search*>(data);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(window, &owner);
-    if (owner != search->process || class_of(window) != L"#32770") return TRUE;
+    // Visible: the box has its title and controls by then.
+    if (owner != search->process || class_of(window) != L"#32770" || !::IsWindowVisible(window))
+        return TRUE;
     search->found = window;
     return FALSE;
 }
 
 BOOL CALLBACK print_control(HWND control, LPARAM) {
     std::wstring kind = class_of(control), text = window_text(control);
+    for (auto& c : text)
+        if (c == L'\r' || c == L'\n') c = L' ';  // one line an item
     if (text.empty() || !::IsWindowVisible(control)) return TRUE;
     if (_wcsicmp(kind.c_str(), L"Button") == 0)
         std::printf("button: %s\n", utf8(text).c_str());
