@@ -21,7 +21,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
 from installer_session import DriveFailure, InstallerSession  # noqa: E402
 from local_server import LocalServer, archive_route, signature_route  # noqa: E402
-from wizard_walk import TEXTS, Walk, finish, to_progress_step, watch_install  # noqa: E402
+from wizard_walk import TEXTS, Walk, finish, no_room_then_back, to_progress_step, watch_install  # noqa: E402
 
 PRIMARY, MIRROR = "127.0.0.1", "localhost"
 LOG_LINE = re.compile(r"^\[\d\d:\d\d:\d\d\] ")
@@ -205,21 +205,10 @@ def no_space_run(env, case, checks, home, work, server):
     """Too little room on the chosen drive, found before the download or met by it: the page
     names the disk instead of the network, and Back leads to the drive choice again."""
     walk = Walk(case.language, work / "screens", drive="D:")
-    wanted = TEXTS[case.language]
     with small_drive(case.small_drive) as drive:
         session = InstallerSession(env.installer, home, work / "run1")
         try:
-            to_progress_step(session, walk)
-            outcome = watch_install(session, walk)
-            text = walk.texts_seen.get("failure", "")
-            checks.expect("the disk-space sentence shows with Back and Retry, not the network one",
-                          outcome == "failed" and all(wanted[key] in text for key in ("no_space", "back", "retry"))
-                          and wanted["failed"] not in text, text)
-            walk.shoot(session, "5-no-space")
-            session.click(session.state(), "btnErrorBack")
-            page = session.wait_for("the drive cards again", lambda page: page["step"] == "stepLocation"
-                                    and "drive D:" in page["controls"] and "selected" not in page["controls"]["drive D:"]["classes"])
-            checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
+            no_room_then_back(session, walk, checks)
         finally:
             session.stop()
         left = sorted(p.name for p in (drive / "Quenlark").iterdir())

@@ -26,7 +26,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_test import Checks, sign, small_drive  # noqa: E402
 from installer_session import DriveFailure, InstallerSession, PageUnreadable  # noqa: E402
 from local_server import LocalServer, archive_route, signature_route, stop_process  # noqa: E402
-from wizard_walk import TEXTS, Walk, finish, to_progress_step, watch_install  # noqa: E402
+from wizard_walk import TEXTS, Walk, finish, no_room_then_back, to_progress_step, watch_install  # noqa: E402
 
 WINE_RUN = ROOT / "scripts" / "windows" / "wine_run"
 AT_DPI = ROOT / "tests" / "shell" / "win32" / "at_dpi"
@@ -302,24 +302,13 @@ def no_room_walk(env, case, checks, work, hosts):
     """D: with less than 100 MB free: the page names the disk instead of the network, and Back
     leads to the drive choice again; no host is asked."""
     walk = Walk(case.language, work / "screens", drive="D:")
-    wanted = TEXTS[case.language]
     link = env.prefix / "dosdevices" / "d:"
     with small_drive(case.small_drive) as mount:
         link.unlink(missing_ok=True)
         link.symlink_to(mount)
         session = WineSession(env, work / "run", case.dpi)
         try:
-            to_progress_step(session, walk)
-            outcome = watch_install(session, walk)
-            text = walk.texts_seen.get("failure", "")
-            checks.expect("the disk-space sentence shows with Back and Retry, not the network one",
-                          outcome == "failed" and all(wanted[key] in text for key in ("no_space", "back", "retry"))
-                          and wanted["failed"] not in text, text)
-            walk.shoot(session, "5-no-space")
-            session.click(session.state(), "btnErrorBack")
-            page = session.wait_for("the drive cards again", lambda page: page["step"] == "stepLocation"
-                                    and "drive D:" in page["controls"] and "selected" not in page["controls"]["drive D:"]["classes"])
-            checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
+            no_room_then_back(session, walk, checks)
         except DriveFailure as failure:
             checks.expect("the walk", False, failure)
         finally:

@@ -130,3 +130,20 @@ def finish(session, walk, exit_timeout=30):
     walk.shoot(session, "6-complete")
     session.click(page, "btnLaunch")
     return session.wait_exit(exit_timeout)
+
+
+def no_room_then_back(session, walk, checks):
+    """On a drive without room: the page names the disk instead of the network (with Back and
+    Retry), and Back leads to the drive choice again, with Next waiting for a new choice."""
+    wanted = TEXTS[walk.language]
+    to_progress_step(session, walk)
+    outcome = watch_install(session, walk)
+    text = walk.texts_seen.get("failure", "")
+    checks.expect("the disk-space sentence shows with Back and Retry, not the network one",
+                  outcome == "failed" and all(wanted[key] in text for key in ("no_space", "back", "retry"))
+                  and wanted["failed"] not in text, text)
+    walk.shoot(session, "5-no-space")
+    session.click(session.state(), "btnErrorBack")
+    page = session.wait_for("the drive cards again", lambda page: page["step"] == "stepLocation"
+                            and "drive D:" in page["controls"] and "selected" not in page["controls"]["drive D:"]["classes"])
+    checks.expect("Next waits for a new choice", page["controls"]["btnNext"]["disabled"] is True)
