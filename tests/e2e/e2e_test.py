@@ -73,20 +73,27 @@ def sign(key, file, signature):
                    check=True, capture_output=True)
 
 
+def sign_archive_and_another(key, archive, signing):
+    """The archive's signature, and one of other bytes under the archive's name, made in
+    SIGNING; gives both paths."""
+    (signing / "other").mkdir(parents=True, exist_ok=True)
+    signature = signing / "quenlark-desktop.zip.minisig"
+    sign(key, archive, signature)
+    other = signing / "other" / "quenlark-desktop.zip"
+    other.write_bytes(b"not the archive that the hosts serve")
+    other_signature = signing / "other.minisig"
+    sign(key, other, other_signature)
+    return signature, other_signature
+
+
 class Env:
     def __init__(self, argv):
         self.installer, self.server, self.archive, self.certs, key = (Path(a).resolve() for a in argv[:5])
         self.port = int(argv[5])
         self.out = Path(argv[6]).resolve()
         self.only = set(argv[7:])
-        signing = self.out / "signing"
-        (signing / "other").mkdir(parents=True, exist_ok=True)
-        self.signature = signing / "quenlark-desktop.zip.minisig"
-        sign(key, self.archive, self.signature)
-        other = signing / "other" / "quenlark-desktop.zip"
-        other.write_bytes(b"not the archive that the hosts serve")
-        self.other_signature = signing / "other.minisig"
-        sign(key, other, self.other_signature)
+        self.signature, self.other_signature = sign_archive_and_another(key, self.archive,
+                                                                        self.out / "signing")
 
 
 class Checks:

@@ -23,7 +23,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools" / "wizard_driver"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_test import Checks, sign, small_drive  # noqa: E402
+from e2e_test import Checks, sign_archive_and_another, small_drive  # noqa: E402
 from installer_session import DriveFailure, InstallerSession, PageUnreadable  # noqa: E402
 from local_server import LocalServer, archive_route, signature_route, stop_process  # noqa: E402
 from wizard_walk import TEXTS, Walk, finish, no_room_then_back, to_progress_step, watch_install  # noqa: E402
@@ -184,14 +184,8 @@ class Env:
         self.out, self.shots = Path(argv[8]).resolve(), Path(argv[9]).resolve()
         self.only = set(argv[10:])
         self.out.mkdir(parents=True, exist_ok=True)
-        signing = self.out / "signing"
-        (signing / "other").mkdir(parents=True, exist_ok=True)
-        self.signature = signing / "quenlark-desktop.zip.minisig"
-        sign(key, self.archive, self.signature)
-        other = signing / "other" / "quenlark-desktop.zip"
-        other.write_bytes(b"not the archive that the hosts serve")
-        self.other_signature = signing / "other.minisig"
-        sign(key, other, self.other_signature)
+        self.signature, self.other_signature = sign_archive_and_another(key, self.archive,
+                                                                        self.out / "signing")
 
         # One prefix for every walk: the runtime's policy names the stand-in's folder for the
         # installer, and the shortcut folders are folders of the prefix's own, not the Unix home.
