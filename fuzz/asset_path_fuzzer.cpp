@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "shell/asset_server.h"
-#include "shell/brotli_decode.h"
-#include "shell/percent_decode.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/brotli_decode.h"
+#include "shell/assets/percent_decode.h"
 
 namespace quenlark::generated {
 shell::AssetTable fuzz_site();

@@ -11,9 +11,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "shell/app_operations.h"
-#include "shell/bridge_message.h"
-#include "shell/dispatcher.h"
-#include "shell/event_hub.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/dispatcher.h"
+#include "shell/bridge/event_hub.h"
 #include "shell/event_operations.h"
 #include "shell/path_operations.h"
 

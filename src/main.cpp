@@ -1,4 +1,4 @@
-#include "lib/run.h"
+#include "app/run.h"
 #include "platform/own_executable.h"
 
 int main(int argc, char** argv) {

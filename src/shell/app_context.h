@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "shell/asset_table.h"
-#include "shell/call_key.h"
-#include "shell/command.h"
+#include "shell/assets/asset_table.h"
+#include "shell/bridge/call_key.h"
+#include "shell/bridge/command.h"
 
 namespace quenlark::shell {
 

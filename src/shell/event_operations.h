@@ -1,7 +1,7 @@
 #pragma once
 // "event|…" operations: the page's listeners, and events the page sends to itself.
 
-#include "shell/event_hub.h"
+#include "shell/bridge/event_hub.h"
 #include "shell/shell_operation.h"
 
 namespace quenlark::shell {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "shell/app_context.h"
-#include "shell/dispatcher.h"
-#include "shell/event_hub.h"
-#include "shell/worker_pool.h"
+#include "shell/bridge/dispatcher.h"
+#include "shell/bridge/event_hub.h"
+#include "shell/bridge/worker_pool.h"
 
 namespace quenlark::shell {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/result.h"
-#include "shell/command.h"
+#include "shell/bridge/command.h"
 
 namespace quenlark::shell {
 

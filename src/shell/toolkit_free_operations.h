@@ -3,7 +3,7 @@
 // facts, path utilities and the window queries the configuration answers. Each toolkit adds
 // its window operations to these.
 
-#include "shell/event_hub.h"
+#include "shell/bridge/event_hub.h"
 #include "shell/shell_operation.h"
 
 namespace quenlark::shell {

@@ -4,7 +4,7 @@
 # Chromium, walked as a user walks it (windows_walk_test.py).
 add_executable(quenlark-installer-e2e WIN32 "${PROJECT_SOURCE_DIR}/src/main.cpp"
   "${e2e_hosts_source}" "${e2e_ca_source}" "${e2e_keys_source}" "${PROJECT_BINARY_DIR}/installer.rc")
-target_link_libraries(quenlark-installer-e2e PRIVATE quenlark_lib)
+target_link_libraries(quenlark-installer-e2e PRIVATE quenlark_app)
 target_link_options(quenlark-installer-e2e PRIVATE -Wl,--allow-multiple-definition)
 add_dependencies(quenlark-installer-e2e quenlark_installer_icon)
 quenlark_warnings(quenlark-installer-e2e)

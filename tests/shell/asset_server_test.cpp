@@ -1,4 +1,4 @@
-#include "shell/asset_server.h"
+#include "shell/assets/asset_server.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <map>
 
-#include "shell/brotli_decode.h"
+#include "shell/assets/brotli_decode.h"
 
 namespace quenlark::generated {
 shell::AssetTable fixture_site();

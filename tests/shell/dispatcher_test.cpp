@@ -1,11 +1,11 @@
-#include "shell/dispatcher.h"
+#include "shell/bridge/dispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <stdexcept>
 
-#include "shell/bridge_message.h"
+#include "shell/bridge/bridge_message.h"
 
 namespace quenlark::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/event_hub.h"
+#include "shell/bridge/event_hub.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/private_origin.h"
+#include "shell/assets/private_origin.h"
 
 #include <gtest/gtest.h>
 

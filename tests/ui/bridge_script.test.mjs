@@ -5,7 +5,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { startSession } from './support/page_session.mjs';
 
-const source = readFileSync(new URL('../../src/shell/bridge_script.js', import.meta.url), 'utf8');
+const source = readFileSync(new URL('../../src/shell/bridge/bridge_script.js', import.meta.url), 'utf8');
 const key = 'ab'.repeat(32);
 
 // Every posted call is recorded; the reply is the first planned answer for its command

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/install_command.h"
 #include "install/machine_services.h"
-#include "lib/install_command.h"
-#include "shell/bridge_message.h"
-#include "shell/dispatcher.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/dispatcher.h"
 
 using namespace quenlark;
 

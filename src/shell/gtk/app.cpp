@@ -1,8 +1,8 @@
 #include "shell/app.h"
 
+#include "shell/assets/private_origin.h"
 #include "shell/gtk/shell_window.h"
 #include "shell/identity.h"
-#include "shell/private_origin.h"
 
 namespace quenlark::shell {
 

@@ -1,6 +1,6 @@
 #include <libsoup/soup.h>
 
-#include "shell/asset_server.h"
+#include "shell/assets/asset_server.h"
 #include "shell/gtk/shell_window.h"
 #include "shell/identity.h"
 

@@ -1,7 +1,7 @@
-#include "shell/bridge_message.h"
-#include "shell/bridge_script.h"
+#include "shell/assets/private_origin.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/gtk/shell_window.h"
-#include "shell/private_origin.h"
 
 namespace quenlark::shell {
 

@@ -1,5 +1,5 @@
+#include "shell/assets/private_origin.h"
 #include "shell/gtk/shell_window.h"
-#include "shell/private_origin.h"
 
 namespace quenlark::shell {
 

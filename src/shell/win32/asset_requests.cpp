@@ -3,9 +3,9 @@
 #include <shlwapi.h>
 
 #include "platform/win32/wide_text.h"
-#include "shell/asset_server.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/private_origin.h"
 #include "shell/identity.h"
-#include "shell/private_origin.h"
 #include "shell/win32/com_adopt.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/runtime_text.h"

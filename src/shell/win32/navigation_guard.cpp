@@ -1,4 +1,4 @@
-#include "shell/private_origin.h"
+#include "shell/assets/private_origin.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/runtime_text.h"
 #include "shell/win32/shell_window.h"

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "shell/bridge_message.h"
-#include "shell/bridge_script.h"
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/bridge_script.h"
 #include "shell/identity.h"
 #include "shell/win32/web_message_transport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/dispatcher.h"
+#include "shell/bridge/dispatcher.h"
 
 namespace quenlark::shell {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "lib/embedded_resources.h"
+#include "app/embedded_resources.h"
 #include "shell/app.h"
 #include "test_commands.h"
 

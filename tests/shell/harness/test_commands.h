@@ -1,7 +1,7 @@
 #pragma once
 // Commands of the shell's test harness: enough to exercise every path of the bridge.
 
-#include "shell/command.h"
+#include "shell/bridge/command.h"
 
 namespace quenlark::testing {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <tuple>
 
-#include "lib/embedded_resources.h"
-#include "shell/asset_server.h"
+#include "app/embedded_resources.h"
+#include "shell/assets/asset_server.h"
+#include "shell/assets/private_origin.h"
 #include "shell/identity.h"
-#include "shell/private_origin.h"
 #include "shell/win32/shell_window.h"
 #include "shell/win32/stand_in/stand_in.h"
 
