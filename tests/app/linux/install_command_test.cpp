@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/command_table.h"
-#include "install/local_download_server.h"
+#include "support/local_download_server.h"
 #include "install/machine_services.h"
 #include "install/zip_test_support.h"
 #include "shell/bridge/dispatcher.h"

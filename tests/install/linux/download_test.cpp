@@ -17,7 +17,7 @@
 #include "install/download/download_proxy.h"
 #include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
-#include "install/local_download_server.h"
+#include "support/local_download_server.h"
 #include "platform/proxy_rules.h"
 #include "support/archive_signing.h"
 #include "support/scoped_environment.h"

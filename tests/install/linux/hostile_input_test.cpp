@@ -16,7 +16,7 @@
 
 #include "install/download/download.h"
 #include "install/extraction.h"
-#include "install/local_download_server.h"
+#include "support/local_download_server.h"
 #include "install/zip_test_support.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"
@@ -46,7 +46,7 @@ fs::path hostile(const std::string& name) {
     fs::path archive = hostile_dir() / name;
     if (!fs::exists(archive)) {
         std::string command = "python3 '" + std::string(QUENLARK_SOURCE_DIR) +
-                              "/tests/install/hostile_archives.py' '" + hostile_dir().string() +
+                              "/tests/support/hostile_archives.py' '" + hostile_dir().string() +
                               "' '" + name + "'";
         if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + name);
     }

@@ -14,8 +14,8 @@ import sys
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools" / "wizard_driver"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 from local_server import LocalProxy, LocalServer, fresh_work_dir  # noqa: E402
 from wine_client import windows_path  # noqa: E402
 

@@ -15,8 +15,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools" / "wizard_driver"))
-sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools" / "wizard_driver"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "support"))
 from local_server import LocalServer, signature_route  # noqa: E402
 from wine_client import fresh_work_with_certs, sign_with_new_key, windows_path  # noqa: E402
 

@@ -20,9 +20,9 @@ import zipfile
 from dataclasses import dataclass
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
+ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "tools" / "wizard_driver"))
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from e2e_test import Checks, sign_archive_and_another, small_drive  # noqa: E402
 from installer_session import DriveFailure, InstallerSession, PageUnreadable  # noqa: E402
 from local_server import LocalServer, archive_route, signature_route, stop_process  # noqa: E402

@@ -10,7 +10,7 @@ add_dependencies(quenlark-installer-e2e quenlark_installer_icon)
 quenlark_warnings(quenlark-installer-e2e)
 
 # The application the walks install, packed as the demo archive is.
-add_executable(quenlark_walk_app WIN32 walk_app.c)
+add_executable(quenlark_walk_app WIN32 win32/walk_app.c)
 target_link_options(quenlark_walk_app PRIVATE -municode -static)
 set_target_properties(quenlark_walk_app PROPERTIES OUTPUT_NAME quenlark-desktop
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/app")
@@ -25,7 +25,7 @@ add_custom_target(quenlark_walk_archive ALL DEPENDS "${walk_archive}" "${e2e_cer
 set(QUENLARK_HOST_BUILD_DIR "${PROJECT_SOURCE_DIR}/build/dev" CACHE PATH
   "The Linux build whose programs the Windows tests run on the build machine")
 add_test(NAME windows_walks
-  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/windows_walk_test.py"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/win32/windows_walk_test.py"
     "$<TARGET_FILE:quenlark-installer-e2e>" "$<TARGET_FILE:chromium_stand_in_runtime>"
     "${QUENLARK_HOST_BUILD_DIR}/quenlark-download-server" "${walk_archive}" "${e2e_certs}"
     "${e2e_signing}/publisher.key" ${e2e_port} ${QUENLARK_E2E_MIRROR_PORT}
