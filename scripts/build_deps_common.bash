@@ -51,18 +51,18 @@ recipe_text() {
   done
 }
 
-# `apt-get source PKG` into the current (empty) folder, then into its source tree; when the
-# newest version cannot be fetched (a mirror without the security archive's sources), the
-# release's.
+# `apt-get source PKG` into the current (empty) folder; when the newest version cannot be
+# fetched (a mirror without the security archive's sources), the release's. Prints the .dsc
+# name of what it fetched.
 fetch() {
   local package=$1 release
-  if ! apt-get source -qq "$package"; then
+  if ! apt-get source -qq "$package" >&2; then
     release=$(. /etc/os-release && echo "$VERSION_CODENAME")
     say "$package: newest source not reachable, building $release's version"
     rm -rf -- ./*
-    apt-get source -qq "$package/$release"
+    apt-get source -qq "$package/$release" >&2
   fi
-  cd "$(find . -mindepth 1 -maxdepth 1 -type d)"
+  basename ./*.dsc
 }
 
 # Runs the rest of the command with the lock FILE held (one builder per key).
@@ -78,27 +78,46 @@ with_lock() {
 # deps_part NAME RECIPE [DEPENDENCY...]: the part holding library NAME, built by RECIPE (in
 # NAME's unpacked source when NAME is one of `sources`, else in an empty folder, NAME then
 # being the Debian package the recipe uses) with `prefix` set to the part and the parts of the
-# dependencies on PKG_CONFIG_PATH and CMAKE_PREFIX_PATH.
+# dependencies on PKG_CONFIG_PATH and CMAKE_PREFIX_PATH. A part is keyed by the version it was
+# built from: when the newest source cannot be fetched, by the version that was.
 deps_part() {
-  local name=$1 recipe=$2 version key dependency
+  local name=$1 recipe=$2 version fetched=""
   shift 2
   version=${source_version[$name]:-$(dpkg-query -W "$name")}
-  key=$({ echo "$version"
+  part_dir[$name]=$(part_path "$name" "$version" "$recipe" "$@")
+  if [[ ! -f ${part_dir[$name]}/.complete && -n ${source_version[$name]:-} ]]; then
+    mkdir -p "$cache/parts"
+    fetched=$(mktemp -d "$cache/parts/$name.source.XXXXXX")
+    version=$(cd "$fetched" && fetch "$name" 2>>"$fetched.log") || {
+      say "$name: fetching its source failed; the last lines of $fetched.log:"
+      tail -n 30 "$fetched.log" >&4
+      exit 1
+    }
+    part_dir[$name]=$(part_path "$name" "$version" "$recipe" "$@")
+  fi
+  part_keys+="${part_dir[$name]##*/}"$'\n'
+  if [[ ! -f ${part_dir[$name]}/.complete ]]; then
+    mkdir -p "$cache/parts"
+    with_lock "${part_dir[$name]}.lock" build_part "$name" "$recipe" "$fetched" "$@"
+  fi
+  [[ -z $fetched ]] || rm -rf "$fetched" "$fetched.log"
+  touch "${part_dir[$name]}/.complete"
+}
+
+# part_path NAME VERSION RECIPE [DEPENDENCY...]: the part's folder for that source version.
+part_path() {
+  local name=$1 version=$2 recipe=$3 dependency
+  shift 3
+  echo "$cache/parts/$name-$({ echo "$version"
     echo "$toolchain"
     recipe_text "$recipe"
     for dependency in "$@"; do echo "${part_dir[$dependency]}"; done
-  } | sha256sum | cut -c1-16)
-  part_dir[$name]="$cache/parts/$name-$key"
-  part_keys+="$name-$key"$'\n'
-  if [[ ! -f ${part_dir[$name]}/.complete ]]; then
-    mkdir -p "$cache/parts"
-    with_lock "${part_dir[$name]}.lock" build_part "$name" "$recipe" "$@"
-  fi
+  } | sha256sum | cut -c1-16)"
 }
 
 build_part() {
-  local name=$1 recipe=$2 started=$SECONDS dependency
-  shift 2
+  local name=$1 recipe=$2 fetched=$3 started=$SECONDS dependency
+  shift 3
   [[ -f ${part_dir[$name]}/.complete ]] && return
   local prefix=${part_dir[$name]} work="${part_dir[$name]}.work" log="${part_dir[$name]}.log"
   for dependency in "$@"; do
@@ -107,11 +126,13 @@ build_part() {
   done
   say "$name (log: $log)"
   rm -rf "$prefix" "$work" "$log"
-  mkdir -p "$prefix"/{lib/pkgconfig,include,share/quenlark-deps} "$work"
+  if [[ -n $fetched ]]; then mv "$fetched.log" "$log"; fi
+  mkdir -p "$prefix"/{lib/pkgconfig,include,share/quenlark-deps}
+  if [[ -n $fetched ]]; then mv "$fetched" "$work"; else mkdir -p "$work"; fi
   trap 'say "$name failed; the last lines of $log:"; tail -n 30 "$log" >&4; exit 1' ERR
   (
     cd "$work"
-    if [[ -n ${source_version[$name]:-} ]]; then fetch "$name"; fi
+    if [[ -n $fetched ]]; then cd "$(find . -mindepth 1 -maxdepth 1 -type d)"; fi
     "$recipe"
   ) >>"$log" 2>&1
   trap - ERR
@@ -121,14 +142,33 @@ build_part() {
   say "$name built in $((SECONDS - started)) s"
 }
 
-# Prints the prefix holding every part, assembling it first when needed.
+# Prints the prefix holding every part, assembling it first when needed, and removes what
+# no build has used for a while.
 deps_prefix() {
   local prefix
   prefix="$cache/$(sha256sum <<<"$part_keys$(declare -f assemble)" | cut -c1-16)"
   if [[ ! -f $prefix/.complete ]]; then
     with_lock "$prefix.lock" assemble "$prefix"
   fi
+  touch "$prefix/.complete"
+  remove_unused
   echo "$prefix"
+}
+
+# Prefixes and parts whose mark of completion (touched on every use) is older than
+# `unused_days`: other versions, recipes and compilers than today's. A build of another
+# branch that still uses one just builds it again. Unfinished folders of builds that died
+# go too.
+unused_days=30
+remove_unused() {
+  local mark dir
+  while read -r mark; do
+    dir=${mark%/.complete}
+    say "removing unused ${dir#"$cache"/}"
+    rm -rf -- "$dir" "$dir.lock"
+  done < <(find "$cache" "$cache/parts" -mindepth 2 -maxdepth 2 -name .complete -mtime +"$unused_days")
+  find "$cache/parts" -mindepth 1 -maxdepth 1 -type d \( -name '*.work' -o -name '*.source.*' \) \
+    -mtime +1 -exec rm -rf -- {} +
 }
 
 # Copies the parts into the prefix and points the files that name a part's folder (pkg-config
