@@ -1,7 +1,7 @@
 #include "shell/win32/missing_runtime_prompt.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace quenlark::shell {
 
