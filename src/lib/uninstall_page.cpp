@@ -21,7 +21,8 @@ std::string percent_encode(const std::string& text) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     for (unsigned char c : text) {
-        bool letter_or_digit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        bool letter_or_digit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (letter_or_digit || c == '-' || c == '.' || c == '_' || c == '~') {
             encoded += static_cast<char>(c);
         } else {
