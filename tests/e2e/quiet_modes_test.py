@@ -162,6 +162,7 @@ def check_uninstall_window(env):
     checks = Checks("uninstall_window")
     sandbox = Sandbox(env, "uninstall_window")
     sandbox.menu.mkdir(parents=True)
+    (sandbox.home / "Desktop").mkdir()
     before = sandbox.listing()
     with server_for(env, sandbox, "archive"):
         ran = sandbox.run(env.installer, "--quiet", "--language", "zh")
