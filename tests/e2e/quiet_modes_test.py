@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The installer without a window, as scripts and package managers run it: a quiet install per
 exit status, then install → uninstall from the start-menu entry's uninstall action, compared
-with a listing of the home folder taken before. Runs the real installer against the local
+with a listing of the home folder taken before, quietly and through the uninstall window. Runs the real installer against the local
 HTTPS server, under Xvfb so that the installed application can be running meanwhile.
 
 usage: quiet_modes_test.py INSTALLER SERVER ARCHIVE CERTS SIGNING_KEY PORT OUT_DIR"""
@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_test import Checks, Env, routes_for, small_drive  # noqa: E402
-from installer_session import sandbox_environment  # noqa: E402
+from installer_session import DriveFailure, InstallerSession, sandbox_environment  # noqa: E402
 from local_server import LocalServer  # noqa: E402
 
 
@@ -156,6 +156,51 @@ def check_install_then_uninstall(env):
     return checks.failed
 
 
+def check_uninstall_window(env):
+    """The start-menu action's command opens the window in the recorded language; Cancel leaves
+    the installation as it is, and the confirmation taken with the keyboard removes it all."""
+    checks = Checks("uninstall_window")
+    sandbox = Sandbox(env, "uninstall_window")
+    sandbox.menu.mkdir(parents=True)
+    (sandbox.home / "Desktop").mkdir()
+    before = sandbox.listing()
+    with server_for(env, sandbox, "archive"):
+        ran = sandbox.run(env.installer, "--quiet", "--language", "zh")
+    checks.expect("quiet install exits 0", ran.returncode == 0, ran.stderr)
+    installed = sandbox.listing()
+    command = uninstall_command(sandbox.menu / "Quenlark.desktop")
+    folder = str(sandbox.install_dir)
+
+    def confirmation(session):
+        return session.wait_for_step("stepUninstallConfirm", extra=lambda page: folder in page["text"])
+
+    for attempt, confirm in (("cancel", False), ("confirm", True)):
+        session = InstallerSession(command[0], sandbox.home, sandbox.work / attempt, args=command[1:])
+        try:
+            page = confirmation(session)
+            checks.expect(f"{attempt}: the question names the folder in Chinese",
+                          f"要从 {folder} 移除 Quenlark 吗？" in page["text"], page["text"])
+            if confirm:
+                session.keys("Return")
+                page = session.wait_for_step("stepUninstallDone", timeout=120)
+                session.click(page, "btnUninstallClose")
+            else:
+                session.click(page, "btnUninstallCancel")
+            checks.expect(f"{attempt}: the window closes with status 0", session.wait_exit(60) == 0,
+                          session.stderr_text())
+        except DriveFailure as failure:
+            checks.expect(f"{attempt}: the window is driven to its end", False, str(failure))
+        finally:
+            session.stop()
+        if not confirm:
+            checks.expect("Cancel changes nothing", sandbox.listing() == installed,
+                          sorted(set(sandbox.listing()) ^ set(installed)))
+    checks.expect("the home folder is as before the install", sandbox.listing() == before,
+                  sorted(set(sandbox.listing()) ^ set(before)))
+    checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
+    return checks.failed
+
+
 @contextmanager
 def locked_folder(folder):
     """A folder whose file cannot be removed: a read-only tmpfs as root (permissions do not
@@ -210,6 +255,7 @@ def main(argv):
         failed += check_failure_row(env, row)
     failed += check_install_then_uninstall(env)
     failed += check_resisting_file(env)
+    failed += check_uninstall_window(env)
     if failed:
         print("FAILED:\n  " + "\n  ".join(failed))
     return 1 if failed else 0
