@@ -46,6 +46,16 @@ describe('uninstall page', () => {
     assert.deepEqual(await callNames(page), ['window|close']);
   });
 
+  // The removal can end before the move to the progress step has: the end must still show.
+  test('a removal that ends during the move to progress reaches the end', async () => {
+    const { page } = await openPage(session, { bridge: { uninstall_app: { resolve: null } }, query: query('en') });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__fakeBridge.calls.length > 0);
+    assert.equal(await activeStep(page), 'stepUninstallProgress');
+    await page.clock.runFor(transitionMs);
+    await page.waitForFunction(() => document.querySelector('.step.active')?.id === 'stepUninstallDone');
+  });
+
   test('a resisting file is named, Retry removes the rest, Close ends', async () => {
     const { page, pageErrors } = await openPage(session, {
       bridge: { uninstall_app: 'hold', 'window|close': { resolve: null } },

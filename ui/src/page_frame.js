@@ -5,6 +5,8 @@ import { recordMoment } from './page_record.js';
 
 const transitionMs = 500;
 let isTransitioning = false;
+// Resolves when the running move has ended.
+let settled = Promise.resolve();
 const byId = (id) => document.getElementById(id);
 
 // Returns whether the move happened: a request made while another move runs is dropped, and
@@ -22,11 +24,19 @@ export function goToStep(fromId, toId, direction = 'up') {
   to.classList.add('active');
   to.focus({ preventScroll: true });
   recordMoment(`${toId} shown`);
-  setTimeout(() => {
+  settled = new Promise((resolve) => setTimeout(() => {
     from.classList.remove('exit-up', 'exit-down');
     isTransitioning = false;
-  }, transitionMs);
+    resolve();
+  }, transitionMs));
   return true;
+}
+
+// For a move the page itself makes when work ends: the work can end while the move that
+// started it still runs, and goToStep would then drop this one and leave the step on screen.
+export async function goToStepWhenSettled(fromId, toId, direction = 'up') {
+  while (isTransitioning) await settled;
+  return goToStep(fromId, toId, direction);
 }
 
 export async function bindWindowButtons() {

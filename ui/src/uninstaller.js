@@ -1,7 +1,8 @@
 // The uninstaller's steps: a confirmation naming the folder, the removal, and the end. The
 // page may call only the uninstall command and the window's own operations.
 import { hasBridgeInPage } from './bridge/presence.js';
-import { bindWindowButtons, goToStep, startBackgroundAfterFirstPaint } from './page_frame.js';
+import { bindWindowButtons, goToStep, goToStepWhenSettled, startBackgroundAfterFirstPaint } from './page_frame.js';
+import { recordMoment } from './page_record.js';
 import { textIn } from './texts.js';
 
 const byId = (id) => document.getElementById(id);
@@ -59,8 +60,10 @@ async function removeInstallation() {
   try {
     const { invoke } = await import('./bridge/core.js');
     await invoke('uninstall_app');
-    goToStep('stepUninstallProgress', 'stepUninstallDone', 'up');
+    recordMoment('uninstall answered');
+    await goToStepWhenSettled('stepUninstallProgress', 'stepUninstallDone', 'up');
   } catch (error) {
+    recordMoment('uninstall refused');
     showResisting(errorText(error));
   } finally {
     removing = false;
