@@ -1,14 +1,12 @@
 #include "lib/uninstall_command.h"
 
-#include "uninstall/uninstaller.h"
+#include "uninstall/self_removal.h"
 
 namespace quenlark {
 
 shell::Command uninstall_command() {
     auto handler = [](const shell::Json&, shell::EventSink&) -> Result<shell::Json> {
-        auto install_dir = uninstall::own_installation();
-        if (!install_dir) return fail(install_dir);
-        auto removed = uninstall::uninstall_installation(*install_dir);
+        auto removed = uninstall::uninstall_self();
         if (!removed) return fail(removed);
         return shell::Json(nullptr);
     };
