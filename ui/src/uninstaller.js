@@ -63,7 +63,6 @@ async function removeInstallation() {
     recordMoment('uninstall answered');
     await goToStepWhenSettled('stepUninstallProgress', 'stepUninstallDone', 'up');
   } catch (error) {
-    recordMoment('uninstall refused');
     showResisting(errorText(error));
   } finally {
     removing = false;
