@@ -4,6 +4,7 @@
 #include "app/install_command.h"
 #include "app/launch_command.h"
 #include "app/shortcuts_command.h"
+#include "app/uninstall_command.h"
 
 namespace quenlark {
 
@@ -15,5 +16,7 @@ shell::CommandTable application_commands() {
     table.push_back(launch_command());
     return table;
 }
+
+shell::CommandTable uninstall_commands() { return {uninstall_command()}; }
 
 }  // namespace quenlark

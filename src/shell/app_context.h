@@ -9,6 +9,7 @@
 #include "shell/assets/asset_table.h"
 #include "shell/bridge/call_key.h"
 #include "shell/bridge/command.h"
+#include "shell/bridge/permission_table.h"
 
 namespace quenlark::shell {
 
@@ -24,6 +25,7 @@ struct AppContext {
     WindowIcon icon;
     CallKey call_key;
     std::string start_page = "index.html";
+    PageRole role = PageRole::Installer;
 };
 
 }  // namespace quenlark::shell

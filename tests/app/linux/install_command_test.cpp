@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "app/command_table.h"
-#include "support/local_download_server.h"
 #include "install/machine_services.h"
 #include "install/zip_test_support.h"
 #include "shell/bridge/dispatcher.h"
 #include "support/archive_signing.h"
+#include "support/local_download_server.h"
 #include "support/scoped_environment.h"
 
 namespace quenlark {

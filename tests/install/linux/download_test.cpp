@@ -17,9 +17,9 @@
 #include "install/download/download_proxy.h"
 #include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
-#include "support/local_download_server.h"
 #include "platform/proxy_rules.h"
 #include "support/archive_signing.h"
+#include "support/local_download_server.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"
 

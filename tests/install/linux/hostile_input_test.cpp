@@ -16,8 +16,8 @@
 
 #include "install/download/download.h"
 #include "install/extraction.h"
-#include "support/local_download_server.h"
 #include "install/zip_test_support.h"
+#include "support/local_download_server.h"
 #include "support/scoped_environment.h"
 #include "support/tiny_disk.h"
 
