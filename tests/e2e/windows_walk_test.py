@@ -172,8 +172,9 @@ class WineSession(InstallerSession):
                        capture_output=True, check=False)
 
 
-def wine(prefix, *arguments):
-    subprocess.run([str(WINE_RUN), str(prefix), *arguments], check=True, capture_output=True, timeout=240)
+def wine(prefix, *arguments, check=True):
+    return subprocess.run([str(WINE_RUN), str(prefix), *arguments], check=check, capture_output=True,
+                          text=True, errors="replace", timeout=240)
 
 
 class Env:
@@ -203,7 +204,7 @@ class Env:
         self.install_dir = drive_c / "Quenlark"
         self.marker = drive_c / "walk" / "launched.txt"
         self.marker_windows = r"C:\walk\launched.txt"
-        self.relay = Relay(self.out)
+        self.relay = None  # started by a suite that shows the window: Relay(self.out)
 
     def routes(self, kind):
         good = signature_route(self.signature)
@@ -416,6 +417,7 @@ def run_case(env, case):
 
 def main(argv):
     env = Env(argv)
+    env.relay = Relay(env.out)
     failed = []
     try:
         for case in CASES:
