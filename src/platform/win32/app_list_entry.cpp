@@ -73,8 +73,8 @@ void remove_empty_uninstall_key() {
         ERROR_SUCCESS)
         return;
     DWORD subkeys = 0, values = 0;
-    LSTATUS status = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                      nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    LSTATUS status = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                      &values, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(opened);
     // RegDeleteKeyW refuses a key that has gained an entry meanwhile.
     if (status == ERROR_SUCCESS && subkeys == 0 && values == 0)
