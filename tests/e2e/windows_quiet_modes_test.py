@@ -108,6 +108,8 @@ class Machine:
         # What an earlier run left in this prefix, so that the first install finds a new user's.
         for log in self.in_temp(LOG_NAME):
             log.unlink()
+        for folder in self.handover_folders():
+            shutil.rmtree(folder)
         wine(self.prefix, "reg", "delete", UNINSTALL_KEYS.rstrip("\\"), "/f", check=False)
 
     def run(self, name, program, *args):
