@@ -6,6 +6,7 @@
 #include "platform/handover.h"
 #include "platform/standard_error.h"
 #include "platform/utf8.h"
+#include "uninstall/self_removal.h"
 #include "uninstall/uninstaller.h"
 
 namespace quenlark::cli {
@@ -44,21 +45,8 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
 }
 
 ExitStatus quiet_uninstall() {
-    auto install_dir = uninstall::own_installation();
-    if (!install_dir) return failure(install_dir.error(), ExitStatus::Failed);
-    if (platform::own_file_removable_while_running()) {
-        auto removed = uninstall::uninstall_installation(*install_dir);
-        if (!removed) return failure(removed.error(), ExitStatus::Failed);
-        return ExitStatus::Success;
-    }
-    // Everything that can go while we run goes now, so that what resists is reported here;
-    // our own file, the record and the folder go from a copy once we have ended.
-    auto emptied = uninstall::empty_installation(*install_dir);
-    if (!emptied) return failure(emptied.error(), ExitStatus::Failed);
-    auto handed =
-        platform::start_copy_after_exit({"--finish-uninstall", platform::path_text(*install_dir)});
-    if (!handed)
-        return failure("Cannot remove the uninstaller: " + handed.error(), ExitStatus::Failed);
+    auto removed = uninstall::uninstall_self();
+    if (!removed) return failure(removed.error(), ExitStatus::Failed);
     return ExitStatus::Success;
 }
 

@@ -4,6 +4,7 @@
 #include "lib/install_command.h"
 #include "lib/launch_command.h"
 #include "lib/shortcuts_command.h"
+#include "lib/uninstall_command.h"
 
 namespace quenlark {
 
@@ -15,5 +16,7 @@ shell::CommandTable application_commands() {
     table.push_back(launch_command());
     return table;
 }
+
+shell::CommandTable uninstall_commands() { return {uninstall_command()}; }
 
 }  // namespace quenlark

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "app_layout/install_record.h"
 #include "cli/options.h"
 #include "cli/quiet_modes.h"
 #include "install/machine_services.h"
 #include "lib/build_app_context.h"
 #include "platform/stack_thread.h"
+#include "platform/utf8.h"
 #include "shell/app.h"
+#include "uninstall/uninstaller.h"
 
 namespace quenlark {
 
@@ -23,19 +26,16 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
     std::exit(EXIT_FAILURE);
 }
 
-// The quiet modes and the window that is not built run here and end the process.
+// The quiet modes run here and end the process.
 [[noreturn]] void run_without_window(const cli::Options& options) {
     cli::ExitStatus status = cli::ExitStatus::Failed;
     if (options.mode == cli::RunMode::QuietInstall) {
         install::MachineServices services;
         status = cli::quiet_install(options, services, commands::native_shortcut_services());
-    } else if (options.mode == cli::RunMode::QuietUninstall) {
-        status = cli::quiet_uninstall();
     } else if (options.mode == cli::RunMode::FinishUninstall) {
         status = cli::finish_uninstall(options);
     } else {
-        std::fputs("The uninstall window is not part of this build; use --uninstall --quiet\n",
-                   stderr);
+        status = cli::quiet_uninstall();
     }
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(status));
@@ -49,12 +49,29 @@ void run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n%s\n", options.error().c_str(), cli::usage_text().c_str());
         std::exit(static_cast<int>(cli::ExitStatus::BadOption));
     }
-    if (options->mode != cli::RunMode::Window) run_without_window(*options);
+    if (options->mode == cli::RunMode::QuietInstall ||
+        options->mode == cli::RunMode::QuietUninstall ||
+        options->mode == cli::RunMode::FinishUninstall)
+        run_without_window(*options);
+
+    // Nothing to confirm when the uninstaller sits in no installation: say so without a window.
+    std::optional<std::filesystem::path> uninstall_dir;
+    if (options->mode == cli::RunMode::UninstallWindow) {
+        auto dir = uninstall::own_installation();
+        if (dir && !app_layout::read_install_record(*dir))
+            dir = fail("No installation to remove in " + platform::path_text(*dir));
+        if (!dir) {
+            std::fprintf(stderr, "%s\n", dir.error().c_str());
+            std::exit(static_cast<int>(cli::ExitStatus::Failed));
+        }
+        uninstall_dir = *dir;
+    }
 
     std::optional<shell::AppContext> context;
-    auto built =
-        platform::run_on_thread_with_stack(kStartupStackBytes, [&context]() -> Result<void> {
-            auto made = build_app_context();
+    auto built = platform::run_on_thread_with_stack(
+        kStartupStackBytes, [&context, &uninstall_dir]() -> Result<void> {
+            auto made =
+                uninstall_dir ? build_uninstall_context(*uninstall_dir) : build_app_context();
             if (!made) return fail(made);
             context.emplace(std::move(*made));
             return {};

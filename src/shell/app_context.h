@@ -9,6 +9,7 @@
 #include "shell/asset_table.h"
 #include "shell/call_key.h"
 #include "shell/command.h"
+#include "shell/permission_table.h"
 
 namespace quenlark::shell {
 
@@ -24,6 +25,7 @@ struct AppContext {
     WindowIcon icon;
     CallKey call_key;
     std::string start_page = "index.html";
+    PageRole role = PageRole::Installer;
 };
 
 }  // namespace quenlark::shell

@@ -37,20 +37,21 @@ Result<void> check_unique_names(const CommandTable& commands) {
 Result<std::unique_ptr<Dispatcher>> Dispatcher::create(CallKey key, CommandTable commands,
                                                        ShellOperations operations,
                                                        TaskRunner& tasks, MainThread& main_thread,
-                                                       EventSink& events) {
+                                                       EventSink& events, PageRole role) {
     if (auto unique = check_unique_names(commands); !unique) return fail(unique);
     return std::make_unique<Dispatcher>(std::move(key), std::move(commands), std::move(operations),
-                                        tasks, main_thread, events);
+                                        tasks, main_thread, events, role);
 }
 
 Dispatcher::Dispatcher(CallKey key, CommandTable commands, ShellOperations operations,
-                       TaskRunner& tasks, MainThread& main_thread, EventSink& events)
+                       TaskRunner& tasks, MainThread& main_thread, EventSink& events, PageRole role)
     : m_key(std::move(key)),
       m_commands(std::move(commands)),
       m_operations(std::move(operations)),
       m_tasks(tasks),
       m_main_thread(main_thread),
-      m_events(events) {}
+      m_events(events),
+      m_role(role) {}
 
 void Dispatcher::dispatch(const Call& call, Reply reply) {
     if (!m_key.matches(call.key)) return reply(fail(kRefusedCallText));
@@ -69,7 +70,8 @@ void Dispatcher::dispatch(const Call& call, Reply reply) {
 }
 
 Result<Json> Dispatcher::run_shell_operation(const Call& call) const {
-    if (!is_permitted(call.name)) return fail("Command " + call.name + " not allowed by ACL");
+    if (!is_permitted(call.name, m_role))
+        return fail("Command " + call.name + " not allowed by ACL");
     auto found = m_operations.find(call.name);
     if (found == m_operations.end())
         return fail("Operation " + call.name + " is not available on this platform");

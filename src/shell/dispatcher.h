@@ -9,6 +9,7 @@
 
 #include "shell/call_key.h"
 #include "shell/command.h"
+#include "shell/permission_table.h"
 #include "shell/shell_operation.h"
 #include "shell/worker_pool.h"
 
@@ -40,11 +41,12 @@ public:
     // one of them.
     static Result<std::unique_ptr<Dispatcher>> create(CallKey key, CommandTable commands,
                                                       ShellOperations operations, TaskRunner& tasks,
-                                                      MainThread& main_thread, EventSink& events);
+                                                      MainThread& main_thread, EventSink& events,
+                                                      PageRole role = PageRole::Installer);
 
     // For a table whose names are known to differ (tests and fuzzing).
     Dispatcher(CallKey key, CommandTable commands, ShellOperations operations, TaskRunner& tasks,
-               MainThread& main_thread, EventSink& events);
+               MainThread& main_thread, EventSink& events, PageRole role = PageRole::Installer);
 
     // Main thread.
     void dispatch(const Call& call, Reply reply);
@@ -59,6 +61,7 @@ private:
     TaskRunner& m_tasks;
     MainThread& m_main_thread;
     EventSink& m_events;
+    PageRole m_role;
 };
 
 }  // namespace quenlark::shell

@@ -117,7 +117,8 @@ bool is_shell_operation(std::string_view name) { return name.find('|') != std::s
 
 std::span<const std::string_view> main_window_permissions() { return kPermissions; }
 
-bool is_permitted(std::string_view operation) {
+bool is_permitted(std::string_view operation, PageRole role) {
+    if (role == PageRole::Uninstaller && !operation.starts_with("window|")) return false;
     return std::find(std::begin(kPermissions), std::end(kPermissions), operation) !=
            std::end(kPermissions);
 }

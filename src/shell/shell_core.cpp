@@ -20,7 +20,7 @@ Result<void> ShellCore::start_dispatcher(ShellOperations window_operations) {
     ShellOperations operations = toolkit_free_operations(events);
     operations.merge(window_operations);
     auto made = Dispatcher::create(context.call_key, context.commands, std::move(operations),
-                                   workers, m_main_thread, events);
+                                   workers, m_main_thread, events, context.role);
     if (!made) return fail(made);
     dispatcher = std::move(*made);
     return {};

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The installer without a window, as scripts and package managers run it: a quiet install per
-exit status, then install → uninstall from the start-menu entry's uninstall action, compared
-with a listing of the home folder taken before. Runs the real installer against the local
-HTTPS server, under Xvfb so that the installed application can be running meanwhile.
+exit status, then install → uninstall from the start-menu entry's uninstall action, quietly and
+through the uninstall window, compared with a listing of the home folder taken before. Runs the
+real installer against the local HTTPS server, under Xvfb so that the installed application can
+be running meanwhile and the window can be driven.
 
 usage: quiet_modes_test.py INSTALLER SERVER ARCHIVE CERTS SIGNING_KEY PORT OUT_DIR"""
 import os
@@ -17,7 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_test import Checks, Env, routes_for, small_drive  # noqa: E402
-from installer_session import sandbox_environment  # noqa: E402
+from installer_session import DriveFailure, InstallerSession, sandbox_environment  # noqa: E402
 from local_server import LocalServer  # noqa: E402
 
 
@@ -54,6 +55,8 @@ class Sandbox:
         self.environment = sandbox_environment(self.home, self.runtime)
         self.menu = self.home / ".local" / "share" / "applications"
         self.install_dir = self.home / "Quenlark"
+        # The demo application writes this when it starts.
+        self.launched = self.home / ".quenlark-desktop-launched"
 
     def run(self, program, *args):
         return subprocess.run([str(program), *args], env=self.environment, capture_output=True,
@@ -109,6 +112,17 @@ def wait_for(predicate, seconds=30):
     return predicate()
 
 
+def start_app(sandbox, checks):
+    """The installed application, running as the user would have left it."""
+    program = sandbox.install_dir / "quenlark" / "quenlark-desktop.exe"
+    app = subprocess.Popen([str(program)], env=sandbox.environment, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    checks.expect("the application runs before the uninstall",
+                  wait_for(sandbox.launched.exists) and app.poll() is None)
+    sandbox.launched.unlink(missing_ok=True)
+    return app
+
+
 def check_install_then_uninstall(env):
     checks = Checks("install_then_uninstall")
     sandbox = Sandbox(env, "install_then_uninstall")
@@ -126,8 +140,7 @@ def check_install_then_uninstall(env):
                       "Downloading: 100%" in ran.stdout and "Installed into " in ran.stdout, ran.stdout)
         again = sandbox.run(env.installer, "--quiet", "--no-desktop-shortcut")
         checks.expect("installing again exits 0", again.returncode == 0, again.stderr)
-    launched = sandbox.home / ".quenlark-desktop-launched"
-    checks.expect("the application is not started", not launched.exists())
+    checks.expect("the application is not started", not sandbox.launched.exists())
     menu_entry = sandbox.menu / "Quenlark.desktop"
     desktop_entry = sandbox.home / "Desktop" / "Quenlark.desktop"
     record = (sandbox.install_dir / "uninstall.json").read_text()
@@ -137,11 +150,7 @@ def check_install_then_uninstall(env):
     checks.expect("the start-menu entry passes desktop-file-validate", validated.returncode == 0
                   and not validated.stdout, validated.stdout)
 
-    program = sandbox.install_dir / "quenlark" / "quenlark-desktop.exe"
-    app = subprocess.Popen([str(program)], env=sandbox.environment, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    checks.expect("the application runs before the uninstall", wait_for(launched.exists) and app.poll() is None)
-    launched.unlink()
+    app = start_app(sandbox, checks)
     command = uninstall_command(menu_entry)
     checks.expect("the entry's uninstall action starts the uninstaller",
                   command == [str(sandbox.install_dir / "quenlark-uninstall"), "--uninstall"], command)
@@ -151,6 +160,61 @@ def check_install_then_uninstall(env):
     checks.expect("the running application was stopped", wait_for(lambda: app.poll() is not None), "still running")
     app.wait()
     checks.expect("the home folder is as before", sandbox.listing() == before,
+                  sorted(set(sandbox.listing()) ^ set(before)))
+    checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
+    return checks.failed
+
+
+def check_uninstall_window(env):
+    """The start-menu action's own command opens the window in the recorded language, with the
+    application running; Cancel changes nothing, and the confirmation taken with the keyboard
+    stops the application and removes everything but the shortcut log."""
+    checks = Checks("uninstall_window")
+    sandbox = Sandbox(env, "uninstall_window")
+    sandbox.menu.mkdir(parents=True)
+    (sandbox.home / "Desktop").mkdir()
+    before = sandbox.listing()
+    with server_for(env, sandbox, "archive"):
+        ran = sandbox.run(env.installer, "--quiet", "--language", "zh")
+    checks.expect("quiet install exits 0", ran.returncode == 0, ran.stderr)
+    app = start_app(sandbox, checks)
+    installed = sandbox.listing()
+    command = uninstall_command(sandbox.menu / "Quenlark.desktop")
+    folder = str(sandbox.install_dir)
+
+    for attempt, confirm in (("cancel", False), ("confirm", True)):
+        try:
+            session = InstallerSession(command[0], sandbox.home, sandbox.work / attempt, args=command[1:])
+        except DriveFailure as failure:
+            checks.expect(f"{attempt}: the window opens", False, str(failure))
+            continue
+        try:
+            page = session.wait_for_step("stepUninstallConfirm", extra=lambda page: folder in page["text"])
+            checks.expect(f"{attempt}: the question names the folder in Chinese",
+                          f"要从 {folder} 移除 Quenlark 吗？" in page["text"], page["text"])
+            if confirm:
+                session.keys("Return")
+                page = session.wait_for_step("stepUninstallDone", timeout=120)
+                moments = page["record"]["moments"]
+                checks.expect("the end shows once the removal has answered",
+                              moments["stepUninstallDone shown"] >= moments["uninstall answered"], moments)
+                session.click(page, "btnUninstallClose")
+            else:
+                session.click(page, "btnUninstallCancel")
+            checks.expect(f"{attempt}: the window closes with status 0", session.wait_exit(60) == 0,
+                          session.stderr_text())
+        except DriveFailure as failure:
+            checks.expect(f"{attempt}: the window is driven to its end", False, str(failure))
+        finally:
+            session.stop()
+        if not confirm:
+            checks.expect("Cancel changes nothing", sandbox.listing() == installed and app.poll() is None,
+                          sorted(set(sandbox.listing()) ^ set(installed)))
+    checks.expect("the running application was stopped", wait_for(lambda: app.poll() is not None), "still running")
+    if app.poll() is None:
+        app.kill()
+    app.wait()
+    checks.expect("the home folder is as before the install", sandbox.listing() == before,
                   sorted(set(sandbox.listing()) ^ set(before)))
     checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
     return checks.failed
@@ -202,14 +266,17 @@ def check_resisting_file(env):
 
 def main(argv):
     if "--inside-xvfb" not in argv:
+        # A session bus, as a desktop session has: without one the application's toolkit starts
+        # its own and records it under the home folder, which the listings would count.
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
-                               sys.executable, __file__, "--inside-xvfb", *argv])
+                               "dbus-run-session", "--", sys.executable, __file__, "--inside-xvfb", *argv])
     env = Env([a for a in argv if a != "--inside-xvfb"])
     failed = []
     for row in ROWS:
         failed += check_failure_row(env, row)
     failed += check_install_then_uninstall(env)
     failed += check_resisting_file(env)
+    failed += check_uninstall_window(env)
     if failed:
         print("FAILED:\n  " + "\n  ".join(failed))
     return 1 if failed else 0

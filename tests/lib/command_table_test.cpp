@@ -39,5 +39,15 @@ TEST(CommandTable, HoldsEachApplicationCommandOnceWithItsModeAndArguments) {
     }
 }
 
+// The uninstaller's page reaches the uninstall command alone; the installer's never does.
+TEST(CommandTable, UninstallCommandOnlyInTheUninstallersTable) {
+    auto table = uninstall_commands();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].name, "uninstall_app");
+    EXPECT_EQ(table[0].mode, shell::Mode::Async);
+    EXPECT_TRUE(table[0].args.empty());
+    for (const auto& command : application_commands()) EXPECT_NE(command.name, "uninstall_app");
+}
+
 }  // namespace
 }  // namespace quenlark

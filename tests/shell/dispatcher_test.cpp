@@ -209,6 +209,27 @@ TEST(Dispatcher, AnswersEveryCallAsTheTableSays) {
     }
 }
 
+TEST(Dispatcher, UninstallersPageReachesOnlyTheWindowsOwnOperations) {
+    const std::pair<std::string, bool> cases[] = {
+        {"window|close", true},     {"window|minimize", true}, {"window|start_dragging", true},
+        {"window|set_size", false}, {"event|listen", false},   {"path|join", false},
+        {"app|version", false},     {"fs|read_file", false},
+    };
+    for (const auto& [operation, permitted] : cases) {
+        EXPECT_EQ(is_permitted(operation, PageRole::Uninstaller), permitted) << operation;
+    }
+    Fixture fixture;
+    Dispatcher uninstaller(CallKey(key_text), fixture.commands(), fixture.operations(),
+                           fixture.jobs, fixture.jobs, fixture.sink, PageRole::Uninstaller);
+    std::vector<Result<Json>> replies;
+    for (const char* name : {"window|minimize", "event|listen"})
+        uninstaller.dispatch({key_text, name, Json::object(), false},
+                             [&](Result<Json> result) { replies.push_back(std::move(result)); });
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(replies[0].ok());
+    EXPECT_EQ(replies[1].error(), "Command event|listen not allowed by ACL");
+}
+
 TEST(Dispatcher, WrongOrMissingKeyRunsNothing) {
     for (const std::string key : {"", "k3z", "k3y ", "K3Y", "k3"}) {
         Fixture fixture;

@@ -134,6 +134,10 @@ test('inactive steps are inert and the live regions are marked', async () => {
     ['stepLocation', true],
     ['stepProgress', true],
     ['stepComplete', true],
+    // The uninstaller's steps never show in the installer.
+    ['stepUninstallConfirm', true],
+    ['stepUninstallProgress', true],
+    ['stepUninstallDone', true],
   ]);
   assert.equal(await page.getAttribute('#installError', 'role'), 'alert');
   assert.equal(await page.getAttribute('#shortcutError', 'role'), 'status');

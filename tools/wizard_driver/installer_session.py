@@ -43,7 +43,7 @@ def still_background(home):
 
 
 class InstallerSession:
-    def __init__(self, program, home, work_dir, still=False):
+    def __init__(self, program, home, work_dir, still=False, args=()):
         if still:
             still_background(home)
         self.work_dir = Path(work_dir)
@@ -55,7 +55,7 @@ class InstallerSession:
         env = sandbox_environment(home, self.runtime_dir)
         env["QUENLARK_TEST_PAGE_STATE"] = str(self.state_file)
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([str(program)], env=env, stdout=subprocess.DEVNULL, stderr=errors)
+            self.process = subprocess.Popen([str(program), *args], env=env, stdout=subprocess.DEVNULL, stderr=errors)
         self.window = self._find_window()
 
     def _find_window(self):

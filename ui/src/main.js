@@ -1,4 +1,8 @@
-// The page's entry module.
+// The page's entry module: the installer's wizard, or the uninstaller's steps when the
+// address asks for them.
 import { startWizard } from './wizard.js';
+import { startUninstaller, uninstallRequest } from './uninstaller.js';
 
-startWizard();
+const request = uninstallRequest(window.location.search);
+if (request) startUninstaller(request);
+else startWizard();

@@ -33,6 +33,14 @@ const en = {
   installNoSpace: 'Not enough free space on this drive. Free some space, or choose another drive.',
   retry: 'Retry',
   shortcutFailed: 'Shortcut creation failed: ',
+  uninstallConfirm: 'Remove Quenlark from {folder}?',
+  uninstall: 'Remove',
+  cancel: 'Cancel',
+  uninstallProgress: 'Removing Quenlark...',
+  uninstallRemoving: 'Removing files...',
+  uninstallFailed: 'A file could not be removed. Close the program that uses it, or make its folder writable, then try again.',
+  uninstallDone: 'Quenlark has been removed',
+  close: 'Close',
 };
 
 const zh = {
@@ -51,6 +59,14 @@ const zh = {
   installNoSpace: '此驱动器的可用空间不足。请释放一些空间，或选择其他驱动器。',
   retry: '重试',
   shortcutFailed: '快捷方式创建失败：',
+  uninstallConfirm: '要从 {folder} 移除 Quenlark 吗？',
+  uninstall: '移除',
+  cancel: '取消',
+  uninstallProgress: '正在移除 Quenlark...',
+  uninstallRemoving: '正在删除文件...',
+  uninstallFailed: '有一个文件无法删除。请关闭正在使用它的程序，或让它所在的文件夹可写，然后重试。',
+  uninstallDone: 'Quenlark 已移除',
+  close: '关闭',
 };
 
 // The closing sentence names the button, so it is built from the same language's label.

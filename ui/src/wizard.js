@@ -1,6 +1,6 @@
 // The wizard controller: moves through the six steps, calls the native commands through
 // the bridge, shows progress and failures, and ends by launching the application.
-import { startPlasmaBackground } from './plasma.js';
+import { bindWindowButtons, goToStep, startBackgroundAfterFirstPaint } from './page_frame.js';
 import { hasBridgeInPage } from './bridge/presence.js';
 import { textIn } from './texts.js';
 import { formatBytes } from './format_bytes.js';
@@ -8,7 +8,6 @@ import { buildDriveCard } from './drive_card.js';
 import { clickOnEnterOrSpace, moveChoiceWithArrows } from './keyboard.js';
 import { forgetMoment, forgetProgress, recordMoment, recordProgress } from './page_record.js';
 
-const transitionMs = 500;
 const countdownTickMs = 1000;
 const countdownLabelFadeMs = 350;
 const completeDelayMs = 600;
@@ -27,7 +26,6 @@ let currentLang = 'en';
 let pendingLang = 'en';
 let selectedDrive = null;
 let installedPath = '';
-let isTransitioning = false;
 let countdownTimer = null;
 let currentWindow = null;
 // A second click on the final button must not repeat its calls while they are under way.
@@ -43,27 +41,6 @@ const errorText = (error) => (error instanceof Error ? error.message : String(er
 
 // ---- Steps ----
 
-// Returns whether the move happened: a request made while another move runs is dropped, and
-// the caller then skips its other effects so nothing runs behind a step that stays on screen.
-function goToStep(fromId, toId, direction = 'up') {
-  if (isTransitioning) return false;
-  const from = byId(fromId);
-  const to = byId(toId);
-  if (!from || !to) return false;
-  isTransitioning = true;
-  from.classList.remove('active');
-  from.classList.add(direction === 'up' ? 'exit-up' : 'exit-down');
-  from.inert = true;
-  to.inert = false;
-  to.classList.add('active');
-  to.focus({ preventScroll: true });
-  recordMoment(`${toId} shown`);
-  setTimeout(() => {
-    from.classList.remove('exit-up', 'exit-down');
-    isTransitioning = false;
-  }, transitionMs);
-  return true;
-}
 
 // ---- Texts ----
 
@@ -389,16 +366,6 @@ async function onLaunch() {
 
 // ---- Start-up ----
 
-async function bindWindowButtons() {
-  const { getCurrentWindow } = await import('./bridge/window.js');
-  currentWindow = getCurrentWindow();
-  byId('btnMinimize').addEventListener('click', () => {
-    currentWindow.minimize().catch((error) => console.error('Minimize failed:', error));
-  });
-  byId('btnClose').addEventListener('click', () => {
-    currentWindow.close().catch((error) => console.error('Close failed:', error));
-  });
-}
 
 function wireHandlers() {
   byId('btnGo').addEventListener('click', () => goToStep('stepWelcome', 'stepLanguage', 'up'));
@@ -418,27 +385,13 @@ function wireHandlers() {
   byId('btnLaunch').addEventListener('click', onLaunch);
 }
 
-// The background's set-up (a WebGL context and its shader) costs a few hundred milliseconds
-// with a software renderer, so it waits until the wizard has been painted once: the steps
-// show at once and the decoration follows a frame later. A hidden page starts it when shown.
-function startBackgroundAfterFirstPaint() {
-  requestAnimationFrame(() => setTimeout(() => {
-    try {
-      // The background's own defaults are the page's settings.
-      if (startPlasmaBackground(byId('plasmaBg'))) document.documentElement.classList.add('software-rendering');
-    } catch (error) {
-      // The background is decoration; the wizard works on the plain colour without it.
-      console.error('Background failed to start:', error);
-    }
-  }));
-}
 
 export async function startWizard() {
   startBackgroundAfterFirstPaint();
   hasBridge = hasBridgeInPage();
   if (hasBridge) {
     try {
-      await bindWindowButtons();
+      currentWindow = await bindWindowButtons();
     } catch (error) {
       console.error('Window handle unavailable:', error);
     }

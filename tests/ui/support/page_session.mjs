@@ -42,7 +42,7 @@ export async function startSession() {
 // the WebGL renderer as a machine with that one would (Chromium here draws in software).
 export async function openPage(
   session,
-  { bridge = null, clock = true, background = false, reducedMotion = 'reduce', renderer = null } = {},
+  { bridge = null, clock = true, background = false, reducedMotion = 'reduce', renderer = null, query = '' } = {},
 ) {
   const context = await session.browser.newContext({ viewport: { width: 1100, height: 800 }, reducedMotion });
   const page = await context.newPage();
@@ -59,9 +59,14 @@ export async function openPage(
     await page.clock.install({ time: start });
     await page.clock.pauseAt(new Date(start.getTime() + 1000));
   }
-  await page.goto(session.server.url);
-  // The start-up ends by labelling the page in English; the markup holds the Chinese label.
-  await page.waitForFunction(() => document.getElementById('btnNext').textContent === 'Next');
+  await page.goto(session.server.url + query);
+  // The start-up ends by labelling the page: the installer's in English (the markup holds the
+  // Chinese label), the uninstaller's from empty.
+  await page.waitForFunction(() =>
+    new URLSearchParams(location.search).has('uninstall')
+      ? document.getElementById('btnUninstallConfirm').textContent !== ''
+      : document.getElementById('btnNext').textContent === 'Next',
+  );
   return { page, context, logs, pageErrors };
 }
 

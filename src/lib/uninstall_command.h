@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/command.h"
+
+namespace quenlark {
+
+// "uninstall_app": no arguments, runs on the worker pool and removes the installation the
+// running uninstaller belongs to. Fails with the engine's message, which names the file that
+// resisted, so the page can show it and offer Retry.
+shell::Command uninstall_command();
+
+}  // namespace quenlark
