@@ -19,7 +19,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_test import Checks  # noqa: E402
-from windows_walk_test import WINE_RUN, Env, Hosts, fresh_machine, wine  # noqa: E402
+from windows_walk_test import POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine  # noqa: E402
+from installer_session import DriveFailure  # noqa: E402
 
 UNINSTALL_KEYS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 LOG_NAME = "quenlark_shortcut_log.txt"
@@ -111,6 +112,12 @@ class Machine:
         for folder in self.handover_folders():
             shutil.rmtree(folder)
         wine(self.prefix, "reg", "delete", UNINSTALL_KEYS.rstrip("\\"), "/f", check=False)
+        # The screen's DPI that the window's run sets, set before anything is compared.
+        wine(self.prefix, "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+             "/d", "96", "/f")
+        # The machine's policy names the walks' stand-in runtime for the uninstaller too.
+        wine(self.prefix, "reg", "add", POLICY, "/v", "quenlark-uninstall.exe", "/t", "REG_SZ",
+             "/d", r"C:\chromium-runtime", "/f")
 
     def run(self, name, program, *args):
         """PROGRAM under Wine, its output in files (a copy it leaves running may hold them)."""
@@ -248,6 +255,59 @@ def install_then_uninstall(env, machine, version, hosts):
     return checks.failed
 
 
+def uninstall_window(env, machine, hosts):
+    """The app list's UninstallString opens the uninstall window, its page in the walks'
+    Chromium: the question names the folder, Remove, the end, Close; then all is gone as in the
+    quiet uninstall."""
+    checks = Checks("uninstall_window")
+    files_before, registry_before = machine.files(), machine.registry()
+    install_dir = machine.drive_d / "Quenlark"
+    hosts.start("archive", "archive")
+    try:
+        status, _, err = machine.run("install-window", env.installer, "--quiet", "--drive", "D:")
+    finally:
+        hosts.stop()
+    checks.expect("quiet install on D: exits 0", status == 0, err.read_text())
+    key = UNINSTALL_KEYS + "Quenlark (D:)"
+    line = (reg_query(machine.prefix, key) or {}).get("UninstallString", "REG_SZ ")[len("REG_SZ "):]
+    command = windows_command_line(line)
+    checks.expect("UninstallString names the uninstaller with --uninstall",
+                  command == ["D:\\Quenlark\\quenlark-uninstall.exe", "--uninstall"], command)
+
+    # The display stays up after the window has closed, for the copy that finishes the removal.
+    hold = env.out / "hold-display"
+    hold.touch()
+    session = WineSession(env, env.out / "uninstall-window", 96, command,
+                          {"QUENLARK_WINE_HOLD_DISPLAY": str(hold)})
+    try:
+        page = session.wait_for_step("stepUninstallConfirm", extra=lambda page: "D:\\Quenlark" in page["text"],
+                                     timeout=120)
+        checks.expect("the question names the folder", "Remove Quenlark from D:\\Quenlark?" in page["text"],
+                      page["text"])
+        session.click(page, "btnUninstallConfirm")
+        page = session.wait_for_step("stepUninstallDone", timeout=120)
+        session.click(page, "btnUninstallClose")
+        # The copy removes the uninstaller's file only once the uninstaller has ended.
+        gone = wait_until_gone(machine, install_dir, key)
+        checks.expect("the folder with the uninstaller, the key and the copy's folder go once the window "
+                      "has closed", gone, (install_dir.exists(), machine.handover_folders()))
+        hold.unlink()
+        checks.expect("Close ended the uninstaller with status 0", session.wait_exit(60) == 0,
+                      session.stderr_text())
+    except DriveFailure as failure:
+        checks.expect("the window is driven to its end", False, str(failure))
+    finally:
+        hold.unlink(missing_ok=True)
+        session.stop()
+    checks.expect("both .lnk files are gone", links(env) == [], links(env))
+    files_after, registry_after = machine.files(), machine.registry()
+    checks.expect("the drives are as before the install", files_after == files_before,
+                  sorted(set(files_after) ^ set(files_before)))
+    checks.expect("reg export HKCU is as before", registry_after == registry_before,
+                  "\n".join(list(difflib.unified_diff(registry_before, registry_after, lineterm=""))[:40]))
+    return checks.failed
+
+
 ROWS = [
     # (name, options, what the hosts serve or None for no server, status, start of stderr)
     ("bad_option", ["--quiet", "--language", "fr"], None, 2, "--language wants en or zh"),
@@ -278,6 +338,11 @@ def main(argv):
     started = time.monotonic()
     failed = install_then_uninstall(env, machine, version, hosts)
     print(f"---- install and uninstall took {time.monotonic() - started:.0f} s", flush=True)
+    env.relay = Relay(env.out)
+    try:
+        failed += uninstall_window(env, machine, hosts)
+    finally:
+        env.relay.stop()
     failed += exit_status_rows(env, machine, hosts)
     shutil.rmtree(env.install_dir, ignore_errors=True)
     if failed:

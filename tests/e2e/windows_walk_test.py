@@ -114,15 +114,15 @@ class WineSession(InstallerSession):
     """One run of the Windows installer under Wine on a virtual screen at `dpi`, its page in the
     relay's Chromium: seen and operated there as InstallerSession does on Linux."""
 
-    def __init__(self, env, work_dir, dpi):
+    def __init__(self, env, work_dir, dpi, command=(), variables=None):
         self.relay = env.relay
         self.work_dir = Path(work_dir)
         self.work_dir.mkdir(parents=True, exist_ok=True)
         self.stderr_path = self.work_dir / "installer.err"
         variables = dict(os.environ, QUENLARK_CHROMIUM_RELAY_PORT=str(env.relay.port),
-                         QUENLARK_WALK_APP_MARKER=env.marker_windows)
+                         QUENLARK_WALK_APP_MARKER=env.marker_windows, **(variables or {}))
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([str(AT_DPI), str(dpi), str(env.prefix), str(env.installer)],
+            self.process = subprocess.Popen([str(AT_DPI), str(dpi), str(env.prefix), *(command or [str(env.installer)])],
                                             env=variables, stdout=subprocess.DEVNULL, stderr=errors,
                                             cwd=env.out, start_new_session=True)
         self.prefix = env.prefix
