@@ -145,10 +145,28 @@ class Machine:
         wine(self.prefix, "reg", "export", "HKCU", "Z:" + str(export).replace("/", "\\"), "/y")
         return export.read_bytes().decode("utf-16").splitlines()
 
+    def snapshot(self):
+        return self.files(), self.registry()
+
+    def check_as_before(self, checks, before, new_files=()):
+        """The drives hold what they held BEFORE and NEW_FILES besides; HKCU is as it was."""
+        (files_before, registry_before), (files_after, registry_after) = before, self.snapshot()
+        checks.expect(f"on the drives only {', '.join(new_files)} is new" if new_files else "nothing is new on the drives",
+                      sorted(set(files_after) - set(files_before)) == sorted(new_files)
+                      and set(files_before) <= set(files_after), sorted(set(files_after) ^ set(files_before)))
+        checks.expect("reg export HKCU is as before", registry_after == registry_before,
+                      "\n".join(list(difflib.unified_diff(registry_before, registry_after, lineterm=""))[:40]))
+
+    def temp_folders(self):
+        """The user's temporary folder (where it is in this Wine)."""
+        return [folder for temp in ("users/*/Temp", "users/*/AppData/Local/Temp")
+                for folder in self.drive_c.glob(temp) if folder.is_dir()]
+
     def in_temp(self, pattern):
-        """What PATTERN names in the user's temporary folder (where it is in this Wine)."""
-        return [path for temp in ("users/*/Temp", "users/*/AppData/Local/Temp")
-                for path in self.drive_c.glob(f"{temp}/{pattern}")]
+        return [path for folder in self.temp_folders() for path in folder.glob(pattern)]
+
+    def log_path(self):
+        return self.temp_folders()[0] / LOG_NAME
 
     def handover_folders(self):
         return self.in_temp("quenlark-handover-*")
@@ -218,7 +236,7 @@ def links(env):
 
 def install_then_uninstall(env, machine, version, hosts):
     checks = Checks("install_then_uninstall")
-    files_before, registry_before = machine.files(), machine.registry()
+    before = machine.snapshot()
     installs = {"C:": machine.drive_c / "Quenlark", "D:": machine.drive_d / "Quenlark"}
     commands = {}
     hosts.start("archive", "archive")
@@ -245,13 +263,8 @@ def install_then_uninstall(env, machine, version, hosts):
                   and reg_query(machine.prefix, UNINSTALL_KEYS + "Quenlark") is not None)
     uninstall_from_entry(checks, machine, commands["C:"], "C:", installs["C:"])
 
-    files_after, registry_after = machine.files(), machine.registry()
-    added = sorted(set(files_after) - set(files_before))
-    checks.expect("on the drives only the shortcut log is new",
-                  len(added) == 1 and added[0].endswith(f"/Temp/{LOG_NAME}")
-                  and not set(files_before) - set(files_after), (added, sorted(set(files_before) - set(files_after))))
-    checks.expect("reg export HKCU is as before", registry_after == registry_before,
-                  "\n".join(list(difflib.unified_diff(registry_before, registry_after, lineterm=""))[:40]))
+    log = "C:/" + str(machine.log_path().relative_to(machine.drive_c))
+    machine.check_as_before(checks, before, [log])
     return checks.failed
 
 
@@ -260,7 +273,7 @@ def uninstall_window(env, machine, hosts):
     Chromium: the question names the folder, Remove, the end, Close; then all is gone as in the
     quiet uninstall."""
     checks = Checks("uninstall_window")
-    files_before, registry_before = machine.files(), machine.registry()
+    before = machine.snapshot()
     install_dir = machine.drive_d / "Quenlark"
     hosts.start("archive", "archive")
     try:
@@ -300,11 +313,7 @@ def uninstall_window(env, machine, hosts):
         hold.unlink(missing_ok=True)
         session.stop()
     checks.expect("both .lnk files are gone", links(env) == [], links(env))
-    files_after, registry_after = machine.files(), machine.registry()
-    checks.expect("the drives are as before the install", files_after == files_before,
-                  sorted(set(files_after) ^ set(files_before)))
-    checks.expect("reg export HKCU is as before", registry_after == registry_before,
-                  "\n".join(list(difflib.unified_diff(registry_before, registry_after, lineterm=""))[:40]))
+    machine.check_as_before(checks, before)
     return checks.failed
 
 
