@@ -4,8 +4,9 @@ quiet installs onto C: and onto a D: mapped through the prefix's dosdevices, the
 entries read back with Wine's own `reg query`, then each installation removed by the command
 its entry's QuietUninstallString names, split as Windows splits a command line. The drive,
 the user's profile and `reg export HKCU` are compared before and after: only the shortcut log
-may differ. Then a row or two of the quiet install's exit statuses (the Linux suite has one per
-status). The walks' prefix set-up and local hosts, without their Chromium.
+may differ. Then the uninstall window started from UninstallString, its page in the walks'
+Chromium, with the same comparison; then a row or two of the quiet install's exit statuses (the
+Linux suite has one per status). The walks' prefix set-up and local hosts.
 
 usage: windows_quiet_modes_test.py VERSION INSTALLER.exe RUNTIME.dll SERVER ARCHIVE CERTS
                                    SIGNING_KEY PORT MIRROR_PORT OUT_DIR SHOTS_DIR"""
