@@ -63,6 +63,24 @@ private:
     HKEY m_key;
 };
 
+// A user's profile may have no Uninstall key until our first entry creates it; once the last
+// entry is gone, an empty one is ours to take back. A key holding any value or entry stays.
+void remove_empty_uninstall_key() {
+    std::wstring path = kUninstallKeys;
+    path.pop_back();
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &opened) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD subkeys = 0, values = 0;
+    LSTATUS status = RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                      &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(opened);
+    // RegDeleteKeyW refuses a key that has gained an entry meanwhile.
+    if (status == ERROR_SUCCESS && subkeys == 0 && values == 0)
+        RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+}
+
 }  // namespace
 
 Result<void> write_app_list_entry(const AppListEntry& entry) {
@@ -110,6 +128,7 @@ Result<void> remove_app_list_entry(const fs::path& install_dir) {
     LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         return registry_error("remove the app list entry", status);
+    remove_empty_uninstall_key();
     return {};
 }
 

@@ -114,15 +114,15 @@ class WineSession(InstallerSession):
     """One run of the Windows installer under Wine on a virtual screen at `dpi`, its page in the
     relay's Chromium: seen and operated there as InstallerSession does on Linux."""
 
-    def __init__(self, env, work_dir, dpi):
+    def __init__(self, env, work_dir, dpi, command=(), variables=None):
         self.relay = env.relay
         self.work_dir = Path(work_dir)
         self.work_dir.mkdir(parents=True, exist_ok=True)
         self.stderr_path = self.work_dir / "installer.err"
         variables = dict(os.environ, QUENLARK_CHROMIUM_RELAY_PORT=str(env.relay.port),
-                         QUENLARK_WALK_APP_MARKER=env.marker_windows)
+                         QUENLARK_WALK_APP_MARKER=env.marker_windows, **(variables or {}))
         with open(self.stderr_path, "w") as errors:
-            self.process = subprocess.Popen([str(AT_DPI), str(dpi), str(env.prefix), str(env.installer)],
+            self.process = subprocess.Popen([str(AT_DPI), str(dpi), str(env.prefix), *(command or [str(env.installer)])],
                                             env=variables, stdout=subprocess.DEVNULL, stderr=errors,
                                             cwd=env.out, start_new_session=True)
         self.prefix = env.prefix
@@ -172,8 +172,9 @@ class WineSession(InstallerSession):
                        capture_output=True, check=False)
 
 
-def wine(prefix, *arguments):
-    subprocess.run([str(WINE_RUN), str(prefix), *arguments], check=True, capture_output=True, timeout=240)
+def wine(prefix, *arguments, check=True):
+    return subprocess.run([str(WINE_RUN), str(prefix), *arguments], check=check, capture_output=True,
+                          text=True, errors="replace", timeout=240)
 
 
 class Env:
@@ -203,7 +204,7 @@ class Env:
         self.install_dir = drive_c / "Quenlark"
         self.marker = drive_c / "walk" / "launched.txt"
         self.marker_windows = r"C:\walk\launched.txt"
-        self.relay = Relay(self.out)
+        self.relay = None  # started by a suite that shows the window: Relay(self.out)
 
     def routes(self, kind):
         good = signature_route(self.signature)
@@ -416,6 +417,7 @@ def run_case(env, case):
 
 def main(argv):
     env = Env(argv)
+    env.relay = Relay(env.out)
     failed = []
     try:
         for case in CASES:

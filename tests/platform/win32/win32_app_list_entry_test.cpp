@@ -52,6 +52,7 @@ protected:
     void TearDown() override {
         for (const char* drive : {"C:", "D:"})
             (void)remove_app_list_entry(std::string(drive) + "\\Quenlark");
+        (void)run_and_capture("reg", {"delete", kKeys + "Another Program", "/f"});
     }
 };
 
@@ -96,6 +97,24 @@ TEST_F(AppListEntryTest, OneEntryPerInstallationReplacedByAReinstallAndRemovedOn
     EXPECT_TRUE(reg_query(kKeys + "Quenlark (D:)").found);
     // Removing what is already gone is no failure: a second uninstall run finishes cleanly.
     EXPECT_TRUE(remove_app_list_entry("C:\\Quenlark"));
+}
+
+// The Uninstall key our first entry may have made goes with the last entry, but never while it
+// holds another program's entry.
+TEST_F(AppListEntryTest, TheLastEntryTakesAnEmptyUninstallKeyAlong) {
+    const std::string uninstall = kKeys.substr(0, kKeys.size() - 1);
+    const std::string other = kKeys + "Another Program";
+    ASSERT_TRUE(write_app_list_entry(entry_on("C:", "1.0.0", 0)));
+    auto added = run_and_capture("reg", {"add", other, "/v", "DisplayName", "/d", "Other", "/f"});
+    ASSERT_TRUE(added && added->exit_code == 0);
+    ASSERT_TRUE(remove_app_list_entry("C:\\Quenlark"));
+    EXPECT_EQ(reg_query(other).values["DisplayName"], "REG_SZ Other");
+
+    auto deleted = run_and_capture("reg", {"delete", other, "/f"});
+    ASSERT_TRUE(deleted && deleted->exit_code == 0);
+    ASSERT_TRUE(write_app_list_entry(entry_on("C:", "1.0.0", 0)));
+    ASSERT_TRUE(remove_app_list_entry("C:\\Quenlark"));
+    EXPECT_FALSE(reg_query(uninstall).found);
 }
 
 }  // namespace
