@@ -36,7 +36,7 @@ set_tests_properties(windows_walks PROPERTIES TIMEOUT 1200
 # The quiet install and uninstall of the same installer under Wine, without a window: the app
 # list entries read back with Wine's reg, the uninstaller started from its entry's command.
 add_test(NAME windows_quiet_modes
-  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/windows_quiet_modes_test.py" "${PROJECT_VERSION}"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/win32/windows_quiet_modes_test.py" "${PROJECT_VERSION}"
     "$<TARGET_FILE:quenlark-installer-e2e>" "$<TARGET_FILE:chromium_stand_in_runtime>"
     "${QUENLARK_HOST_BUILD_DIR}/quenlark-download-server" "${walk_archive}" "${e2e_certs}"
     "${e2e_signing}/publisher.key" ${e2e_port} ${QUENLARK_E2E_MIRROR_PORT}

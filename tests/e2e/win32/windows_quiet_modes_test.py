@@ -19,6 +19,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from e2e_test import Checks  # noqa: E402
 from windows_walk_test import POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine  # noqa: E402
 from installer_session import DriveFailure  # noqa: E402
