@@ -13,6 +13,7 @@
 #include "platform/stack_thread.h"
 #include "platform/utf8.h"
 #include "shell/app.h"
+#include "shell/window_profile.h"
 #include "uninstall/uninstaller.h"
 
 namespace quenlark {
@@ -34,6 +35,9 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
         status = cli::quiet_install(options, services, commands::native_shortcut_services());
     } else if (options.mode == cli::RunMode::FinishUninstall) {
         status = cli::finish_uninstall(options);
+        // Last, as the window that asked for the removal has ended by now.
+        if (auto forgotten = shell::remove_window_profile(); !forgotten)
+            std::fprintf(stderr, "%s\n", forgotten.error().c_str());
     } else {
         status = cli::quiet_uninstall();
     }

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 
-#include "platform/win32/known_folder.h"
 #include "platform/win32/os_error.h"
 #include "platform/win32/wide_text.h"
 #include "shell/assets/private_origin.h"
-#include "shell/identity.h"
 #include "shell/win32/com_handler.h"
 #include "shell/win32/missing_runtime_prompt.h"
+#include "shell/win32/profile_folder.h"
 #include "shell/win32/shell_window.h"
 
 namespace quenlark::shell {
@@ -18,14 +17,6 @@ namespace quenlark::shell {
 namespace {
 
 using platform::widen;
-
-// The web view keeps its profile per user, not beside the executable (often a download
-// folder, or one the user cannot write).
-std::wstring profile_folder() {
-    auto local = platform::known_folder(FOLDERID_LocalAppData);
-    if (!local) return {};
-    return (*local / kAppIdentifier / "WebView2").wstring();
-}
 
 void run_script(ShellWindow& shell, const std::string& script) {
     if (shell.view) shell.view->ExecuteScript(widen(script).c_str(), nullptr);
@@ -109,7 +100,7 @@ Result<void> start_web_view(ShellWindow& shell) {
         [&shell](HRESULT done, ICoreWebView2Environment* made) {
             return on_environment(shell, done, made);
         });
-    std::wstring profile = profile_folder();
+    std::wstring profile = profile_folder().wstring();
     HRESULT started = shell.make_environment(profile.empty() ? nullptr : profile.c_str(), handler);
     handler->Release();
     if (FAILED(started)) return fail(hresult_text(kRuntimeStartFailure, started));

@@ -289,6 +289,13 @@ def uninstall_window(env, machine, hosts):
     checks.expect("UninstallString names the uninstaller with --uninstall",
                   command == ["D:\\Quenlark\\quenlark-uninstall.exe", "--uninstall"], command)
 
+    # What a real runtime keeps for the window (the stand-in keeps none): the removal's last
+    # step takes it along, and the folder above it once empty.
+    local = [folder for folder in machine.drive_c.glob("users/*/AppData/Local") if folder.parts[-3] != "Public"]
+    profile = local[0] / "com.quenlark.installer" / "WebView2"
+    (profile / "EBWebView").mkdir(parents=True, exist_ok=True)
+    (profile / "EBWebView" / "Local State").write_text("{}")
+
     # The display stays up after the window has closed, for the copy that finishes the removal.
     hold = env.out / "hold-display"
     hold.touch()
@@ -315,6 +322,8 @@ def uninstall_window(env, machine, hosts):
         hold.unlink(missing_ok=True)
         session.stop()
     checks.expect("both .lnk files are gone", links(env) == [], links(env))
+    checks.expect("the window's profile is gone with the folder above it", not profile.parent.exists(),
+                  sorted(str(p) for p in profile.parent.rglob("*")) if profile.parent.exists() else [])
     machine.check_as_before(checks, before)
     return checks.failed
 
