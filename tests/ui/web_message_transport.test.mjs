@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import { startSession } from './support/page_session.mjs';
 
 const read = (name) => readFileSync(new URL(`../../src/shell/${name}`, import.meta.url), 'utf8').trimEnd();
-const bridge = read('bridge_script.js');
+const bridge = read('bridge/bridge_script.js');
 const transport = read('win32/web_message_transport.js');
 const key = 'cd'.repeat(32);
 
