@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "shell/gtk/shell_window.h"
 
@@ -12,10 +13,22 @@ namespace {
 // clock: "bench dom-content-loaded NS" when DOMContentLoaded fires (the start-up benchmark
 // compares it with the moment it started the process), "bench draws COUNT NS" once a second,
 // the background's draw calls so far (the idle frame-rate benchmark), and with the first draw
-// "bench renderer NAME NS", the renderer as the page sees it.
+// "bench renderer NAME NS", the renderer as the page sees it. For the start-up's phases:
+// "bench document-start NS" as the document begins, "bench first-frame NS" as it is first
+// drawn, and once both that and DOMContentLoaded happened "bench timing JSON", the page's own
+// navigation and resource timings (milliseconds from its time origin).
 constexpr const char* kPageReports = R"js(
   const report = (text) => window.webkit.messageHandlers.quenlarkBench.postMessage(text);
-  document.addEventListener('DOMContentLoaded', () => report('dom-content-loaded'));
+  report('document-start');
+  // The page's own timings once it has both fired DOMContentLoaded and drawn its first frame.
+  let awaited = 2;
+  const reportTiming = () => {
+    awaited -= 1;
+    if (awaited === 0) report('timing ' + JSON.stringify(performance.getEntries().map((entry) => entry.toJSON())));
+  };
+  requestAnimationFrame(() => { report('first-frame'); reportTiming(); });
+  document.addEventListener('DOMContentLoaded', () => { report('dom-content-loaded'); reportTiming(); });
+  document.fonts.ready.then(() => report('fonts-ready'));
   let draws = 0;
   if (window.WebGL2RenderingContext) {
     const drawArrays = WebGL2RenderingContext.prototype.drawArrays;
@@ -28,17 +41,29 @@ constexpr const char* kPageReports = R"js(
   setInterval(() => report('draws ' + draws), 1000);
 )js";
 
+long long nanoseconds(std::chrono::steady_clock::time_point when) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+}
+
 void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-    auto now = std::chrono::steady_clock::now().time_since_epoch();
     char* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
-    std::fprintf(
-        stderr, "bench %s %lld\n", text,
-        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    std::fflush(stderr);
+    bench_mark(text);
     g_free(text);
 }
 
 }  // namespace
+
+void bench_mark(const std::string& what) {
+    std::fprintf(stderr, "bench %s %lld\n", what.c_str(),
+                 nanoseconds(std::chrono::steady_clock::now()));
+    std::fflush(stderr);
+}
+
+void bench_mark_asset(std::string_view key, std::chrono::steady_clock::time_point started) {
+    auto took = std::chrono::steady_clock::now() - started;
+    bench_mark("asset " + std::string(key) + " " +
+               std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+}
 
 void add_bench_hooks(WebKitUserContentManager* content) {
     webkit_user_content_manager_register_script_message_handler(content, "quenlarkBench");
@@ -51,6 +76,8 @@ void add_bench_hooks(WebKitUserContentManager* content) {
     webkit_user_script_unref(script);
 }
 #else
+void bench_mark(const std::string&) {}
+void bench_mark_asset(std::string_view, std::chrono::steady_clock::time_point) {}
 void add_bench_hooks(WebKitUserContentManager*) {}
 #endif
 
