@@ -9,25 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "shell/gtk/startup_reports_script.h"
 
 namespace {
 
 constexpr const char* kEmptyPage =
     "<!DOCTYPE html><html><head><meta charset=\"UTF-8\"><title></title></head><body></body></html>";
-
-// The installer's benchmark hooks report the same moments.
-constexpr const char* kPageReports = R"js(
-  const report = (text) => window.webkit.messageHandlers.bench.postMessage(text);
-  report('document-start');
-  let awaited = 2;
-  const reportTiming = () => {
-    awaited -= 1;
-    if (awaited === 0) report('timing ' + JSON.stringify(performance.getEntries().map((entry) => entry.toJSON())));
-  };
-  requestAnimationFrame(() => { report('first-frame'); reportTiming(); });
-  document.addEventListener('DOMContentLoaded', () => { report('dom-content-loaded'); reportTiming(); });
-  document.fonts.ready.then(() => report('fonts-ready'));
-)js";
 
 void mark(const char* what) {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -54,10 +43,12 @@ void on_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
 
 WebKitUserContentManager* make_content_manager() {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler(content, "bench");
-    g_signal_connect(content, "script-message-received::bench", G_CALLBACK(on_report), nullptr);
+    webkit_user_content_manager_register_script_message_handler(content, "quenlarkBench");
+    g_signal_connect(content, "script-message-received::quenlarkBench", G_CALLBACK(on_report),
+                     nullptr);
+    std::string reports(quenlark::shell::startup_reports_script());
     WebKitUserScript* script =
-        webkit_user_script_new(kPageReports, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(reports.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);

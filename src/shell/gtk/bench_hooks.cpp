@@ -3,32 +3,18 @@
 #include <string>
 
 #include "shell/gtk/shell_window.h"
+#include "shell/gtk/startup_reports_script.h"
 
 namespace quenlark::shell {
 
 #if QUENLARK_BENCH_HOOKS
 namespace {
 
-// What the page reports, for the benchmarks to read from standard error with the monotonic
-// clock: "bench dom-content-loaded NS" when DOMContentLoaded fires (the start-up benchmark
-// compares it with the moment it started the process), "bench draws COUNT NS" once a second,
-// the background's draw calls so far (the idle frame-rate benchmark), and with the first draw
-// "bench renderer NAME NS", the renderer as the page sees it. For the start-up's phases:
-// "bench document-start NS" as the document begins, "bench first-frame NS" as it is first
-// drawn, and once both that and DOMContentLoaded happened "bench timing JSON", the page's own
-// navigation and resource timings (milliseconds from its time origin).
-constexpr const char* kPageReports = R"js(
-  const report = (text) => window.webkit.messageHandlers.quenlarkBench.postMessage(text);
-  report('document-start');
-  // The page's own timings once it has both fired DOMContentLoaded and drawn its first frame.
-  let awaited = 2;
-  const reportTiming = () => {
-    awaited -= 1;
-    if (awaited === 0) report('timing ' + JSON.stringify(performance.getEntries().map((entry) => entry.toJSON())));
-  };
-  requestAnimationFrame(() => { report('first-frame'); reportTiming(); });
-  document.addEventListener('DOMContentLoaded', () => { report('dom-content-loaded'); reportTiming(); });
-  document.fonts.ready.then(() => report('fonts-ready'));
+// What the page reports besides the start-up's moments (startup_reports.js), for the
+// benchmarks to read from standard error with the monotonic clock: "bench draws COUNT NS" once
+// a second, the background's draw calls so far (the idle frame-rate benchmark), and with the
+// first draw "bench renderer NAME NS", the renderer as the page sees it.
+constexpr const char* kDrawReports = R"js(
   let draws = 0;
   if (window.WebGL2RenderingContext) {
     const drawArrays = WebGL2RenderingContext.prototype.drawArrays;
@@ -70,7 +56,8 @@ void add_bench_hooks(WebKitUserContentManager* content) {
     g_signal_connect(content, "script-message-received::quenlarkBench", G_CALLBACK(on_report),
                      nullptr);
     WebKitUserScript* script =
-        webkit_user_script_new(kPageReports, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new((std::string(startup_reports_script()) + kDrawReports).c_str(),
+                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
