@@ -82,7 +82,7 @@ for _ in $(seq $runs); do
   events=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["events"])' "$work/last.json")
   read -r s _ < <(theirs 127.0.0.1); curl_seconds+=("$s")
   read -r s _ c < <(unchecked 127.0.0.1); unchecked_seconds+=("$s"); unchecked_cpu+=("$c")
-  read -r _ r < <(checked localhost); rss_100m+=("$r")
+  read -r _ r _ < <(checked localhost); rss_100m+=("$r")
 done
 
 ours_median=$(printf '%s\n' "${ours_seconds[@]}" | median)

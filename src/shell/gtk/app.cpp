@@ -81,15 +81,18 @@ void open_window(ShellWindow& shell) {
     connect_inspector_toggle(shell);
     gtk_widget_show_all(GTK_WIDGET(shell.window));
     gtk_window_present(shell.window);
+    bench_mark("load-uri");
     webkit_web_view_load_uri(shell.view, private_uri(shell.core.context.start_page).c_str());
 }
 
 }  // namespace
 
 Result<void> run_app(AppContext context) {
+    bench_mark("app-start");
     g_set_prgname(std::string(kAppIdentifier).c_str());
     g_set_application_name(std::string(kWindowTitle).c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
+    bench_mark("gtk-ready");
     // Never destroyed: the process ends when the window closes, without waiting for a
     // task still running on a worker thread.
     auto* shell = new ShellWindow(std::move(context));

@@ -24,7 +24,9 @@ AssetResponse answer(AssetTable assets, WebKitURISchemeRequest* request) {
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
     AssetTable assets = *static_cast<AssetTable*>(data);
+    auto started = std::chrono::steady_clock::now();
     AssetResponse served = answer(assets, request);
+    bench_mark_asset(served.key, started);
 
     GBytes* bytes = g_bytes_new(served.body.data(), served.body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);

@@ -5,8 +5,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "shell/shell_core.h"
 
@@ -52,6 +55,10 @@ void add_window_operations(ShellWindow& shell, ShellOperations& operations);
 // "Apple GPU", so the page cannot tell by itself.
 void state_software_renderer(WebKitUserContentManager* content);
 void add_bench_hooks(WebKitUserContentManager* content);
+// Benchmark builds only (no-ops otherwise): "bench WHAT NS" on standard error, and for an
+// asset served, "bench asset KEY MICROSECONDS_TAKEN NS".
+void bench_mark(const std::string& what);
+void bench_mark_asset(std::string_view key, std::chrono::steady_clock::time_point started);
 void add_test_hooks(WebKitWebView* view);
 
 }  // namespace quenlark::shell
