@@ -111,7 +111,7 @@ class Machine:
         # What an earlier run left in this prefix, so that the first install finds a new user's.
         for log in self.in_temp(LOG_NAME):
             log.unlink()
-        for folder in self.handover_folders():
+        for folder in self.handover_folders() + list(self.drive_c.glob("users/*/AppData/Local/com.quenlark.installer")):
             shutil.rmtree(folder)
         wine(self.prefix, "reg", "delete", UNINSTALL_KEYS.rstrip("\\"), "/f", check=False)
         # The screen's DPI that the window's run sets, set before anything is compared.
