@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/utf8.h"
@@ -61,32 +62,45 @@ Result<void> write_install_record(const InstallRecord& record) {
     json["executable"] = path_text(record.executable);
     json["shortcuts"] = nlohmann::ordered_json::array();
     for (const auto& shortcut : record.shortcuts) json["shortcuts"].push_back(path_text(shortcut));
-    std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto out = platform::OutputFile::create(record.install_dir / kRecordFileName);
-    if (!out) return fail(out);
-    auto written = out->write_all(std::as_bytes(std::span(text.data(), text.size())));
-    if (!written) return written;
-    return out->close();
+    return platform::write_text_file(
+        record.install_dir / kRecordFileName,
+        json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::optional<fs::path> find_install_root(const fs::path& executable) {
+namespace {
+
+struct FoundInstallation {
+    fs::path dir;
+    InstallRecord record;
+};
+
+// The installation holding `executable` (its folder or one of the two above), read once.
+std::optional<FoundInstallation> find_installation(const fs::path& executable) {
     fs::path dir = executable.parent_path();
     for (int level = 0; level < 3 && !dir.empty(); ++level, dir = dir.parent_path()) {
         auto record = read_install_record(dir);
-        if (record && same_file(record->executable, executable)) return dir;
+        if (record && same_file(record->executable, executable))
+            return FoundInstallation{dir, std::move(*record)};
         if (dir == dir.parent_path()) break;
     }
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<fs::path> find_install_root(const fs::path& executable) {
+    auto found = find_installation(executable);
+    if (!found) return std::nullopt;
+    return found->dir;
+}
+
 Result<void> record_shortcut(const fs::path& executable, const fs::path& shortcut) {
-    auto root = find_install_root(executable);
-    if (!root) return {};
-    auto record = read_install_record(*root);
-    auto& shortcuts = record->shortcuts;
+    auto found = find_installation(executable);
+    if (!found) return {};
+    auto& shortcuts = found->record.shortcuts;
     if (std::find(shortcuts.begin(), shortcuts.end(), shortcut) == shortcuts.end())
         shortcuts.push_back(shortcut);
-    return write_install_record(*record);
+    return write_install_record(found->record);
 }
 
 }  // namespace quenlark::app_layout

@@ -8,16 +8,6 @@
 #include "platform/utf8.h"
 
 namespace quenlark::install {
-namespace {
-
-void write_text(const std::filesystem::path& file, const std::string& text) {
-    auto out = platform::OutputFile::create(file);
-    if (!out) return;
-    (void)out->write_all(std::as_bytes(std::span(text.data(), text.size())));
-    (void)out->close();
-}
-
-}  // namespace
 
 std::optional<std::string> read_previous_config(const std::filesystem::path& install_dir,
                                                 const char* name) {
@@ -28,7 +18,7 @@ std::optional<std::string> read_previous_config(const std::filesystem::path& ins
 
 void restore_config(const std::filesystem::path& install_dir, const std::string& text,
                     const char* name) {
-    write_text(install_dir / name, text);
+    (void)platform::write_text_file(install_dir / name, text);
 }
 
 std::string config_text(const std::filesystem::path& install_dir, const std::string& language) {
@@ -39,7 +29,8 @@ std::string config_text(const std::filesystem::path& install_dir, const std::str
 }
 
 void write_config(const std::filesystem::path& install_dir, const std::string& language) {
-    write_text(install_dir / kConfigFileName, config_text(install_dir, language));
+    (void)platform::write_text_file(install_dir / kConfigFileName,
+                                    config_text(install_dir, language));
 }
 
 }  // namespace quenlark::install

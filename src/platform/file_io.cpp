@@ -39,6 +39,14 @@ InputFile::~InputFile() {
     if (m_handle != kNoFile) (void)close_file(m_handle);
 }
 
+Result<void> write_text_file(const std::filesystem::path& path, std::string_view text) {
+    auto out = OutputFile::create(path);
+    if (!out) return fail(out);
+    auto written = out->write_all(std::as_bytes(std::span(text.data(), text.size())));
+    if (!written) return written;
+    return out->close();
+}
+
 std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;

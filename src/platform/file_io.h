@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/file_handle.h"
 #include "platform/result.h"
@@ -54,6 +55,9 @@ private:
     explicit InputFile(FileHandle handle) : m_handle(handle) {}
     FileHandle m_handle = kNoFile;
 };
+
+// Creates the file, or truncates an existing one, with `text` as its whole content.
+Result<void> write_text_file(const std::filesystem::path& path, std::string_view text);
 
 // The whole content of a regular file; none when it is not one or cannot be read. Only a
 // regular file counts: opening a pipe would wait for a writer forever.

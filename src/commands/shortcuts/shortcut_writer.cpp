@@ -17,17 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::path_text;
 
-Result<void> write_file(const fs::path& file, const std::string& bytes) {
-    auto out = platform::OutputFile::create(file);
-    if (!out) return fail(out);
-    auto written = out->write_all(std::as_bytes(std::span(bytes.data(), bytes.size())));
-    if (!written) return written;
-    return out->close();
-}
-
 // File managers start a desktop entry only when it is executable.
 Result<void> write_executable_file(const fs::path& file, const std::string& bytes) {
-    auto written = write_file(file, bytes);
+    auto written = platform::write_text_file(file, bytes);
     if (!written) return written;
     std::error_code error;
     fs::permissions(file,
@@ -60,7 +52,7 @@ Result<std::string> shell_link_bytes(const fs::path& target, const fs::path& wor
 BuiltInWriter built_in_writer(platform::ShortcutStyle style) {
     if (style == platform::ShortcutStyle::ShellLink) {
         return {"built-in Shell Link writer", "Shell Link target lookup", "Quenlark.lnk",
-                shell_link_bytes, write_file};
+                shell_link_bytes, platform::write_text_file};
     }
     return {"built-in desktop entry writer", "desktop entry target lookup", "Quenlark.desktop",
             desktop_entry_bytes, write_executable_file};
