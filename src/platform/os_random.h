@@ -3,11 +3,15 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "platform/result.h"
 
 namespace quenlark::platform {
 
 Result<void> fill_os_random(std::span<std::byte> out);
+
+// `bytes` random bytes as lower-case hexadecimal digits (two per byte).
+Result<std::string> random_hex(std::size_t bytes);
 
 }  // namespace quenlark::platform

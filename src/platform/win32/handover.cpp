@@ -26,16 +26,9 @@ constexpr std::wstring_view kFolderPrefix = L"quenlark-handover-";
 Result<fs::path> new_private_folder() {
     auto temp = private_temp_dir();
     if (!temp) return fail(temp);
-    std::array<std::byte, 8> random{};
-    auto filled = fill_os_random(random);
-    if (!filled) return fail(filled);
-    std::wstring name(kFolderPrefix);
-    for (std::byte b : random) {
-        const wchar_t* digits = L"0123456789abcdef";
-        name += digits[std::to_integer<unsigned>(b) >> 4];
-        name += digits[std::to_integer<unsigned>(b) & 15];
-    }
-    fs::path folder = *temp / name;
+    auto random = random_hex(8);
+    if (!random) return fail(random);
+    fs::path folder = *temp / (std::wstring(kFolderPrefix) + widen(*random));
     // A folder of that name already there is not ours to use.
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) return last_error();
     return folder;

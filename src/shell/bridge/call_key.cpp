@@ -1,6 +1,5 @@
 #include "shell/bridge/call_key.h"
 
-#include <array>
 #include <cstddef>
 
 #include "platform/os_random.h"
@@ -8,16 +7,9 @@
 namespace quenlark::shell {
 
 Result<CallKey> CallKey::generate() {
-    std::array<std::byte, 32> bytes;
-    if (auto filled = platform::fill_os_random(bytes); !filled) return fail(filled);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (std::byte b : bytes) {
-        auto value = std::to_integer<unsigned>(b);
-        text += kDigits[value >> 4];
-        text += kDigits[value & 15];
-    }
-    return CallKey(std::move(text));
+    auto text = platform::random_hex(32);
+    if (!text) return fail(text);
+    return CallKey(std::move(*text));
 }
 
 bool CallKey::matches(std::string_view candidate) const {
