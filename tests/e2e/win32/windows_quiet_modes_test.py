@@ -11,6 +11,7 @@ Linux suite has one per status). The walks' prefix set-up and local hosts.
 usage: windows_quiet_modes_test.py VERSION INSTALLER.exe RUNTIME.dll SERVER ARCHIVE CERTS
                                    SIGNING_KEY PORT MIRROR_PORT OUT_DIR SHOTS_DIR"""
 import difflib
+import json
 import os
 import shutil
 import subprocess
@@ -179,7 +180,12 @@ def check_entry(checks, machine, version, drive, install_dir):
     values = reg_query(machine.prefix, UNINSTALL_KEYS + name) or {}
     folder = f"{drive}\\Quenlark"
     uninstaller = f'"{folder}\\quenlark-uninstall.exe" --uninstall'
-    size = sum(p.stat().st_size for p in install_dir.rglob("*") if p.is_file())
+    # The entry counts the folder as registration left it: the shortcuts made afterwards have
+    # since been added to the record.
+    record = install_dir / "uninstall.json"
+    registered = dict(json.loads(record.read_text(encoding="utf-8")), shortcuts=[])
+    size = (sum(p.stat().st_size for p in install_dir.rglob("*") if p.is_file()) - record.stat().st_size
+            + len(json.dumps(registered, indent=2, ensure_ascii=False).encode("utf-8")))
     expected = {
         "DisplayName": f"REG_SZ {name}",
         "DisplayIcon": f"REG_SZ {folder}\\quenlark\\quenlark-desktop.exe",
