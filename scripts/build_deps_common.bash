@@ -8,6 +8,8 @@
 # of one recipe rebuilds that library and what builds against it, a new compiler rebuilds all.
 # The parts are then copied into one prefix keyed by all the part keys: the prefix the build
 # uses. Two runs of the same key wait for each other; the second finds the work done.
+# Parts build side by side, each once the parts it builds against are done: most of a cold
+# build is configure scripts, which use one core each.
 #
 # The builder sets `cache` (the cache folder), `sources` (the source packages it builds),
 # `toolchain` (text naming what every library's build depends on) and `jobs`, calls
@@ -18,7 +20,7 @@
 exec 4>&2
 say() { echo "build_deps: $*" >&4; }
 
-declare -A source_version=() part_dir=()
+declare -A source_version=() part_dir=() part_job=()
 part_keys=""
 
 # The .dsc name (package and version) of each source package that apt would fetch now.
@@ -96,12 +98,33 @@ deps_part() {
     part_dir[$name]=$(part_path "$name" "$version" "$recipe" "$@")
   fi
   part_keys+="${part_dir[$name]##*/}"$'\n'
-  if [[ ! -f ${part_dir[$name]}/.complete ]]; then
-    mkdir -p "$cache/parts"
-    with_lock "${part_dir[$name]}.lock" build_part "$name" "$recipe" "$fetched" "$@"
+  if [[ -f ${part_dir[$name]}/.complete ]]; then
+    touch "${part_dir[$name]}/.complete"
+    return
   fi
-  [[ -z $fetched ]] || rm -rf "$fetched" "$fetched.log"
-  touch "${part_dir[$name]}/.complete"
+  mkdir -p "$cache/parts"
+  deps_wait "$@"
+  {
+    with_lock "${part_dir[$name]}.lock" build_part "$name" "$recipe" "$fetched" "$@"
+    [[ -z $fetched ]] || rm -rf "$fetched" "$fetched.log"
+    touch "${part_dir[$name]}/.complete"
+  } &
+  part_job[$name]=$!
+}
+
+# deps_wait [NAME...]: waits until the named parts (all, without names) are built; exits when
+# one failed (its builder said why).
+deps_wait() {
+  local name
+  (($#)) || set -- "${!part_job[@]}"
+  for name in "$@"; do
+    [[ -n ${part_job[$name]:-} ]] || continue
+    if ! wait "${part_job[$name]}"; then
+      say "$name was not built"
+      exit 1
+    fi
+    unset "part_job[$name]"
+  done
 }
 
 # part_path NAME VERSION RECIPE [DEPENDENCY...]: the part's folder for that source version.
@@ -146,6 +169,7 @@ build_part() {
 # no build has used for a while.
 deps_prefix() {
   local prefix
+  deps_wait
   prefix="$cache/$(sha256sum <<<"$part_keys$(declare -f assemble)" | cut -c1-16)"
   if [[ ! -f $prefix/.complete ]]; then
     with_lock "$prefix.lock" assemble "$prefix"
