@@ -149,7 +149,7 @@ class Cache:
         (self.dir / "nginx.conf").write_text(
             f"{user}daemon off;\nworker_processes 1;\npid {self.dir}/nginx.pid;\n"
             f"error_log {self.dir}/error.log info;\nevents {{}}\nhttp {{\n"
-            f"log_format cache '$request_uri $http_range $http_if_range $status $upstream_cache_status';\n"
+            f"log_format cache escape=none '$request_uri $http_range $http_if_range $status $upstream_cache_status';\n"
             f"access_log {self.dir}/access.log cache;\n"
             + "".join(f"{kind}_temp_path {temp}/{kind};\n"
                       for kind in ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
