@@ -185,13 +185,14 @@ def check_signing(checks, publish, build_dir, work):
     (fake_build / "CMakeCache.txt").write_text(f"QUENLARK_ARCHIVE_PUBLIC_KEYS:STRING={backup_line};{current_line}\n")
     checks.expect("sign --build reads QUENLARK_ARCHIVE_PUBLIC_KEYS from the cache",
                   run(publish, "sign", archive, "--key", backup, "--build", fake_build).returncode == 0)
+    return backup_line
 
 
-def check_layout(checks, publish, work):
+def check_layout(checks, publish, work, public_key):
     archive, signature = work / "release-1.2.zip", work / "release-1.2.zip.minisig"
     out = work / "upload"
     out.mkdir()
-    ran = run(publish, "layout", archive, signature, out)
+    ran = run(publish, "layout", archive, signature, out, "--public-keys", public_key)
     checks.expect("layout", ran.returncode == 0, ran.stderr)
     checks.expect("layout writes the two served names and nothing else",
                   sorted(p.name for p in out.iterdir()) == ["quenlark-desktop.zip", "quenlark-desktop.zip.minisig"],
@@ -203,9 +204,12 @@ def check_layout(checks, publish, work):
             checks.expect(f"layout prints {digest[:16]}… for {name}", digest in ran.stdout, ran.stdout)
     empty = work / "upload-failed"
     empty.mkdir()
-    ran = run(publish, "layout", archive, work / "no-such.minisig", empty)
-    checks.expect("layout with a missing signature fails and writes nothing",
-                  ran.returncode == 1 and list(empty.iterdir()) == [], (ran.stderr, list(empty.iterdir())))
+    for what, command in (("a missing signature", [archive, work / "no-such.minisig", empty]),
+                          ("a signature of other bytes", [work / "tampered.zip", signature, empty,
+                                                          "--public-keys", public_key])):
+        ran = run(publish, "layout", *command)
+        checks.expect(f"layout with {what} fails and writes nothing",
+                      ran.returncode == 1 and list(empty.iterdir()) == [], (ran.stderr, list(empty.iterdir())))
 
 
 def main(argv):
@@ -214,8 +218,8 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="quenlark-publish-test.") as temp:
         work = Path(temp)
         check_table(checks, publish, extract, work)
-        check_signing(checks, publish, build_dir, work)
-        check_layout(checks, publish, work)
+        signed_by = check_signing(checks, publish, build_dir, work)
+        check_layout(checks, publish, work, signed_by)
     if checks.failed:
         print("FAILED:\n  " + "\n  ".join(checks.failed))
     return 1 if checks.failed else 0

@@ -4,7 +4,7 @@
 //   quenlark-publish sign ARCHIVE --key SECRET_KEY (--public-keys KEYS | --build DIR)
 //                         [--password-file FILE] [--output SIGNATURE]
 //   quenlark-publish verify ARCHIVE SIGNATURE (--public-keys KEYS | --build DIR)
-//   quenlark-publish layout ARCHIVE SIGNATURE OUTDIR
+//   quenlark-publish layout ARCHIVE SIGNATURE OUTDIR [--public-keys KEYS | --build DIR]
 //
 // Exits 0 on success, 1 with a sentence on standard error when the release would fail or
 // the command could not be done (nothing is written then), 2 for a wrong command line.
@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "       quenlark-publish sign ARCHIVE --key SECRET_KEY (--public-keys KEYS | --build DIR)\n"
     "                             [--password-file FILE] [--output SIGNATURE]\n"
     "       quenlark-publish verify ARCHIVE SIGNATURE (--public-keys KEYS | --build DIR)\n"
-    "       quenlark-publish layout ARCHIVE SIGNATURE OUTDIR\n";
+    "       quenlark-publish layout ARCHIVE SIGNATURE OUTDIR [--public-keys KEYS | --build DIR]\n";
 
 int usage(const std::string& problem) {
     std::cerr << "quenlark-publish: " << problem << "\n" << kUsage;
@@ -140,8 +140,19 @@ int verify(const Arguments& args) {
 }
 
 int layout(const Arguments& args) {
-    if (args.positional.size() != 3 || !args.options.empty())
-        return usage("layout takes ARCHIVE SIGNATURE OUTDIR");
+    if (args.positional.size() != 3) return usage("layout takes ARCHIVE SIGNATURE OUTDIR");
+    // With the release installer's keys, a pair that would fail its check is not laid out.
+    if (!args.options.empty()) {
+        auto keys = release_keys(args);
+        if (!keys)
+            return keys.error().starts_with("give") ? usage(keys.error()) : failed(keys.error());
+        auto text = platform::read_regular_file(args.positional[1]);
+        if (!text)
+            return failed("Cannot read the signature " + args.positional[1] +
+                          ". Nothing was written.");
+        auto verified = verify_release_signature(args.positional[0], *text, *keys);
+        if (!verified) return failed(verified.error() + ". Nothing was written.");
+    }
     auto report = lay_out_release(args.positional[0], args.positional[1], args.positional[2]);
     if (!report) return failed(report.error() + " Nothing was written.");
     std::cout << *report;
@@ -156,7 +167,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> known;
     if (command == "sign")
         known = {"--key", "--public-keys", "--build", "--password-file", "--output"};
-    if (command == "verify") known = {"--public-keys", "--build"};
+    if (command == "verify" || command == "layout") known = {"--public-keys", "--build"};
     auto args = parse(argc, argv, known);
     if (!args) return usage("unknown option or an option without its value");
     if (command == "check") return check(*args);
