@@ -82,11 +82,24 @@ int check(const Arguments& args) {
     return 0;
 }
 
+bool names_keys_once(const Arguments& args) {
+    return args.options.contains("--public-keys") != args.options.contains("--build");
+}
+
+// The release installer's keys; the command line has named them once (names_keys_once).
 Result<std::vector<install::PublicKey>> release_keys(const Arguments& args) {
-    if (args.options.contains("--public-keys") == args.options.contains("--build"))
-        return fail("give the release installer's keys: --public-keys or --build");
     if (args.options.contains("--build")) return release_keys_of_build(args.options.at("--build"));
     return parse_release_keys(args.options.at("--public-keys"));
+}
+
+// The installer's check of ARCHIVE against the signature file SIGNATURE.
+Result<void> check_pair(const Arguments& args, const std::string& archive,
+                        const std::string& signature) {
+    auto keys = release_keys(args);
+    if (!keys) return fail(keys);
+    auto text = platform::read_regular_file(signature);
+    if (!text) return fail("Cannot read the signature " + signature + ".");
+    return verify_release_signature(archive, *text, *keys);
 }
 
 Result<SecretKey> secret_key(const Arguments& args) {
@@ -100,10 +113,10 @@ Result<SecretKey> secret_key(const Arguments& args) {
 }
 
 int sign(const Arguments& args) {
-    if (args.positional.size() != 1 || !args.options.contains("--key"))
-        return usage("sign takes ARCHIVE and --key");
+    if (args.positional.size() != 1 || !args.options.contains("--key") || !names_keys_once(args))
+        return usage("sign takes ARCHIVE, --key, and --public-keys or --build");
     auto keys = release_keys(args);
-    if (!keys) return keys.error().starts_with("give") ? usage(keys.error()) : failed(keys.error());
+    if (!keys) return failed(keys.error());
     auto key = secret_key(args);
     if (!key) return failed(key.error());
     fs::path archive = args.positional[0];
@@ -128,30 +141,21 @@ int sign(const Arguments& args) {
 }
 
 int verify(const Arguments& args) {
-    if (args.positional.size() != 2) return usage("verify takes ARCHIVE SIGNATURE");
-    auto keys = release_keys(args);
-    if (!keys) return keys.error().starts_with("give") ? usage(keys.error()) : failed(keys.error());
-    auto text = platform::read_regular_file(args.positional[1]);
-    if (!text) return failed("Cannot read the signature " + args.positional[1] + ".");
-    auto verified = verify_release_signature(args.positional[0], *text, *keys);
+    if (args.positional.size() != 2 || !names_keys_once(args))
+        return usage("verify takes ARCHIVE SIGNATURE, and --public-keys or --build");
+    auto verified = check_pair(args, args.positional[0], args.positional[1]);
     if (!verified) return failed(verified.error());
     std::cout << "verified with the release installer's keys\n";
     return 0;
 }
 
 int layout(const Arguments& args) {
-    if (args.positional.size() != 3) return usage("layout takes ARCHIVE SIGNATURE OUTDIR");
+    if (args.positional.size() != 3 || (!args.options.empty() && !names_keys_once(args)))
+        return usage("layout takes ARCHIVE SIGNATURE OUTDIR, and --public-keys or --build at most");
     // With the release installer's keys, a pair that would fail its check is not laid out.
     if (!args.options.empty()) {
-        auto keys = release_keys(args);
-        if (!keys)
-            return keys.error().starts_with("give") ? usage(keys.error()) : failed(keys.error());
-        auto text = platform::read_regular_file(args.positional[1]);
-        if (!text)
-            return failed("Cannot read the signature " + args.positional[1] +
-                          ". Nothing was written.");
-        auto verified = verify_release_signature(args.positional[0], *text, *keys);
-        if (!verified) return failed(verified.error() + ". Nothing was written.");
+        auto verified = check_pair(args, args.positional[0], args.positional[1]);
+        if (!verified) return failed(verified.error() + " Nothing was written.");
     }
     auto report = lay_out_release(args.positional[0], args.positional[1], args.positional[2]);
     if (!report) return failed(report.error() + " Nothing was written.");
