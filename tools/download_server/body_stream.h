@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,10 +23,14 @@ public:
 
     // The whole body's length.
     std::uint64_t total() const { return m_size; }
-    // Sends the body from byte `first` on (a range), which must not lie past the end.
-    void start_at(std::uint64_t first) { m_first = first; }
+    // Sends bytes `first` to `last` of the body (a range); `first` must not lie past the end.
+    void send_range(std::uint64_t first, std::uint64_t last) {
+        m_first = first;
+        m_end = std::min(last + 1, m_size);
+    }
+    std::uint64_t last() const { return end() - 1; }
     // What this answer sends.
-    std::uint64_t size() const { return m_size - m_first; }
+    std::uint64_t size() const { return end() - m_first; }
     bool finished() const { return m_sent >= size(); }
     // The route's break has come.
     bool broken() const { return m_route.break_after && m_sent >= *m_route.break_after; }
@@ -34,6 +39,7 @@ public:
 
 private:
     BodyStream(const Route& route, StopSignal& stop) : m_route(route), m_stop(stop) {}
+    std::uint64_t end() const { return m_end.value_or(m_size); }
     std::size_t next_piece_size() const;
     void read(std::uint64_t offset, std::size_t length);
 
@@ -42,7 +48,8 @@ private:
     std::optional<platform::InputFile> m_file;
     std::uint64_t m_size = 0;
     std::uint64_t m_first = 0;
-    std::uint64_t m_sent = 0;  // in this answer
+    std::optional<std::uint64_t> m_end;  // none: the end of the body
+    std::uint64_t m_sent = 0;            // in this answer
     std::size_t m_writes = 0;
     bool m_stalled = false;
     std::vector<char> m_buffer;

@@ -91,17 +91,18 @@ std::string nth_etag(const Route& route, std::size_t number) {
 // it starts past the end and the answer (416) is complete already.
 bool apply_range(const RecordedRequest& request, const std::string& etag, const Route& route,
                  BodyStream& stream, httplib::Response& response) {
-    auto first = requested_first_byte(request, etag, route.last_modified, !route.ignores_if_range);
-    if (!first) return true;
-    if (*first >= stream.total()) {
+    auto range = requested_range(request, etag, route.last_modified, !route.ignores_if_range);
+    if (!range) return true;
+    if (range->first >= stream.total()) {
         response.status = 416;
         response.set_header("Content-Range", "bytes */" + std::to_string(stream.total()));
         response.set_content("", kBodyType);
         return false;
     }
-    stream.start_at(*first);
+    stream.send_range(range->first, range->last.value_or(stream.total() - 1));
     response.status = 206;
-    response.set_header("Content-Range", content_range(*first, stream.total()));
+    response.set_header("Content-Range",
+                        content_range(range->first, stream.last(), stream.total()));
     return true;
 }
 

@@ -16,6 +16,7 @@
 //                "answers": 1}]}
 // With "ranges", a "Range: bytes=N-" request is answered 206 from byte N when its If-Range
 // (if any) names the current validator, and 200 whole otherwise; without, Range is ignored.
+// "bytes=N-M" (a cache filling one slice) is answered likewise, up to byte M.
 // "ignores_if_range" plays a cache that answers every range, whatever its If-Range says;
 // "range_status" answers any request with a Range by that status alone (no body);
 // "answers" lets the route serve only its first K requests, later ones fall to the next match.
