@@ -132,6 +132,8 @@ std::vector<Row> rows() {
     };
 }
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 class TreeRemoval : public testing::TestWithParam<Row> {};
 
 TEST_P(TreeRemoval, RemovesTheTreeAndNothingALinkLeadsTo) {
