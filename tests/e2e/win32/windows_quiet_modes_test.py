@@ -6,7 +6,8 @@ its entry's QuietUninstallString names, split as Windows splits a command line. 
 the user's profile and `reg export HKCU` are compared before and after: only the shortcut log
 may differ. Then the uninstall window started from UninstallString, its page in the walks'
 Chromium, with the same comparison; then a row or two of the quiet install's exit statuses (the
-Linux suite has one per status). The walks' prefix set-up and local hosts.
+Linux suite has one per status); last, a link in the installation to a folder of the user's
+before a quiet reinstall and the quiet uninstall. The walks' prefix set-up and local hosts.
 
 usage: windows_quiet_modes_test.py VERSION INSTALLER.exe RUNTIME.dll SERVER ARCHIVE CERTS
                                    SIGNING_KEY PORT MIRROR_PORT OUT_DIR SHOTS_DIR"""
