@@ -57,7 +57,8 @@ TEST(TreeRemoval, TheTopPathItselfALinkLeavesItsTargetWhole) {
 }
 
 // Read-only files and folders of the tree itself lose the attribute and go, and so do paths
-// longer than MAX_PATH (made here in the \\?\ form, the only one the system takes for them).
+// longer than MAX_PATH (made here in the \\?\ form, the only one Windows takes for them; Wine
+// takes either, so there only Windows tells the long form's use).
 TEST(TreeRemoval, ReadOnlyEntriesAndLongPathsGo) {
     const fs::path tree = link_fixture() / "own";
     std::wstring deep = LR"(\\?\)" + tree.native();
