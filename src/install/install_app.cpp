@@ -5,6 +5,8 @@
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
 #include "install/install_config.h"
+#include "platform/install_folder.h"
+#include "platform/tree_removal.h"
 #include "platform/utf8.h"
 
 namespace quenlark::install {
@@ -25,22 +27,6 @@ Result<fs::path> install_dir_for(std::string_view letter, InstallServices& servi
     return *root / app_layout::kInstallDirName;
 }
 
-// Removes what can be removed and goes on past what resists.
-void remove_tree_best_effort(const fs::path& dir) {
-    std::error_code error;
-    if (fs::remove_all(dir, error) != static_cast<std::uintmax_t>(-1) && !error) return;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error)) remove_tree_best_effort(it->path());
-        fs::remove(it->path(), error);
-    }
-    fs::remove(dir, error);
-}
-
-bool path_exists(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(path, error);
-}
-
 // What a reinstall keeps of the previous installation: its configuration and its record of
 // the shortcuts it made.
 struct KeptFiles {
@@ -54,13 +40,12 @@ struct KeptFiles {
 
 // The install directory emptied of everything but the kept files.
 Result<void> reset_install_dir(const fs::path& dir, const KeptFiles& kept) {
-    if (path_exists(dir)) remove_tree_best_effort(dir);
-    std::error_code error;
-    fs::remove(dir / kTemporaryArchiveName, error);
-    fs::create_directories(dir, error);
-    if (!error && !fs::is_directory(dir, error) && !error)
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error) return fail("Failed to create directory: " + error.message());
+    // What resists the removal stays, and the installation goes on over it.
+    (void)platform::remove_tree(dir);
+    std::error_code ignored;
+    fs::remove(dir / kTemporaryArchiveName, ignored);
+    auto prepared = platform::prepare_install_folder(dir);
+    if (!prepared) return fail("Failed to create directory: " + prepared.error());
     if (kept.config) restore_config(dir, *kept.config);
     if (kept.record) restore_config(dir, *kept.record, app_layout::kRecordFileName);
     return {};

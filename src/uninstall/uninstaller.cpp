@@ -10,6 +10,7 @@
 #include "platform/app_list_entry.h"
 #include "platform/own_executable.h"
 #include "platform/running_copies.h"
+#include "platform/tree_removal.h"
 #include "platform/utf8.h"
 #include "uninstall/shortcut_target.h"
 
@@ -29,14 +30,8 @@ struct FirstFailure {
 };
 
 void remove_tree(const fs::path& path, FirstFailure& failure) {
-    std::error_code error;
-    auto status = fs::symlink_status(path, error);
-    if (!error && fs::is_directory(status)) {
-        fs::directory_iterator it(path, error), end;
-        for (; !error && it != end; it.increment(error)) remove_tree(it->path(), failure);
-        if (error) failure.note(path, error);
-    }
-    if (!fs::remove(path, error) && error) failure.note(path, error);
+    auto removed = platform::remove_tree(path);
+    if (!removed && !failure.message) failure.message = removed.error();
 }
 
 // Everything in the folder except what lets the user come back: the record and the

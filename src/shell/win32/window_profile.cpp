@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/utf8.h"
+#include "platform/tree_removal.h"
 #include "shell/win32/profile_folder.h"
 
 namespace quenlark::shell {
@@ -15,17 +15,13 @@ namespace fs = std::filesystem;
 Result<void> remove_window_profile() {
     const fs::path profile = profile_folder();
     if (profile.empty()) return {};
-    std::error_code error;
     // The web view's browser and renderer processes end shortly after the window's.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        error.clear();
-        fs::remove_all(profile, error);
-        if (!error) break;
+    Result<void> removed = platform::remove_tree(profile);
+    for (int attempt = 1; !removed && attempt < 20; ++attempt) {
         ::Sleep(250);
+        removed = platform::remove_tree(profile);
     }
-    if (error)
-        return fail("Cannot remove the window's profile " + platform::path_text(profile) + ": " +
-                    error.message());
+    if (!removed) return removed;
     std::error_code ignored;
     fs::remove(profile.parent_path(), ignored);  // only when empty
     return {};

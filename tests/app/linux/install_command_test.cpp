@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,6 +386,49 @@ TEST(InstallCommandSetup, ADirectoryThatCannotBeCreatedRejectsAndRestoresNothing
     EXPECT_EQ(tree(machine.sandbox.path()), before);
     EXPECT_TRUE(bridge.seam.asked.empty());
     EXPECT_TRUE(server->requests().empty());
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// The old installation holds a link to a folder of the user's, and its folder is open to
+// every user: the reinstall removes the link, not the folder behind it, and closes the folder.
+TEST(InstallCommandSetup, AReinstallOverALinkLeavesTheLinkedFolderWholeAndClosesTheFolder) {
+    Machine machine;
+    machine.old_installation();
+    const fs::path outside = machine.sandbox.path() / "users-own";
+    fs::create_directories(outside / "inner");
+    std::ofstream(outside / "inner" / "letter.txt") << "mine";
+    fs::create_directory_symlink(outside, machine.install_dir / "data");
+    ::chmod(machine.install_dir.c_str(), 0777);
+    auto server = start_signed_server(serving(fixture("layout_top.zip")));
+    Bridge bridge(machine, *server);
+
+    Result<Json> answer = bridge.call(install_args("C:"));
+
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ((*answer)["success"], true) << answer->dump();
+    EXPECT_EQ(tree(machine.install_dir), installed(top_files));
+    EXPECT_EQ(tree(outside), (std::set<std::string>{"inner/", "inner/letter.txt"}));
+    EXPECT_EQ(read_file(outside / "inner" / "letter.txt"), "mine");
+    EXPECT_EQ(mode_of(machine.install_dir), 0755u);
+}
+
+TEST(InstallCommandSetup, TheFolderIsMadeClosedToOthersWhateverTheUmask) {
+    Machine machine;
+    auto server = start_signed_server(serving(fixture("layout_top.zip")));
+    Bridge bridge(machine, *server);
+
+    mode_t old_mask = ::umask(0);
+    Result<Json> answer = bridge.call(install_args("C:"));
+    ::umask(old_mask);
+
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ((*answer)["success"], true) << answer->dump();
+    EXPECT_EQ(mode_of(machine.install_dir), 0755u);
 }
 
 bool runs_program(pid_t pid, const fs::path& program) {

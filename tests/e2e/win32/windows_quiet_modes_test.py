@@ -6,7 +6,8 @@ its entry's QuietUninstallString names, split as Windows splits a command line. 
 the user's profile and `reg export HKCU` are compared before and after: only the shortcut log
 may differ. Then the uninstall window started from UninstallString, its page in the walks'
 Chromium, with the same comparison; then a row or two of the quiet install's exit statuses (the
-Linux suite has one per status). The walks' prefix set-up and local hosts.
+Linux suite has one per status); last, a link in the installation to a folder of the user's
+before a quiet reinstall and the quiet uninstall. The walks' prefix set-up and local hosts.
 
 usage: windows_quiet_modes_test.py VERSION INSTALLER.exe RUNTIME.dll SERVER ARCHIVE CERTS
                                    SIGNING_KEY PORT MIRROR_PORT OUT_DIR SHOTS_DIR"""
@@ -356,6 +357,62 @@ def exit_status_rows(env, machine, hosts):
     return checks.failed
 
 
+def wait_for_copies(machine):
+    """The hand-over copy has ended once cmd has removed its folder; the bound only ends a run
+    that failed."""
+    deadline = time.monotonic() + 120
+    while machine.handover_folders() and time.monotonic() < deadline:
+        time.sleep(0.5)
+
+
+def linked_folder(env, machine, hosts):
+    """A link D:\\Quenlark\\data to a folder of the user's (a Unix link, which Windows programs
+    under Wine see as a reparse point) before a quiet reinstall and before the quiet uninstall:
+    the folder behind it stays whole. (Wine opens a Unix link's target even when asked for the
+    link, so there the link itself resists both removals; Windows removes it.)"""
+    checks = Checks("linked_folder")
+    install_dir = machine.drive_d / "Quenlark"
+    link = install_dir / "data"
+    outside = env.out / "users-own"
+    shutil.rmtree(outside, ignore_errors=True)
+    (outside / "inner").mkdir(parents=True)
+    (outside / "inner" / "letter.txt").write_text("mine")
+
+    def contents():
+        return sorted((str(p.relative_to(outside)), p.read_text() if p.is_file() else "")
+                      for p in outside.rglob("*"))
+
+    whole = contents()
+    hosts.start("archive", "archive")
+    try:
+        for run in ("install", "reinstall"):
+            if run == "reinstall":
+                link.symlink_to(outside, target_is_directory=True)
+            status, _, err = machine.run(f"linked-{run}", env.installer, "--quiet", "--drive", "D:")
+            checks.expect(f"quiet {run} on D: exits 0", status == 0, err.read_text())
+    finally:
+        hosts.stop()
+    checks.expect("the reinstall leaves the linked folder whole", contents() == whole, contents())
+
+    if not link.is_symlink():
+        link.symlink_to(outside, target_is_directory=True)
+    key = UNINSTALL_KEYS + "Quenlark (D:)"
+    line = (reg_query(machine.prefix, key) or {}).get("QuietUninstallString", "REG_SZ ")[len("REG_SZ "):]
+    status, _, err = machine.run("linked-uninstall", *windows_command_line(line))
+    wait_for_copies(machine)
+    print(f"---- the quiet uninstall over the link exited {status}: {err.read_text().strip()}", flush=True)
+    checks.expect("the uninstall leaves the linked folder whole", contents() == whole, contents())
+
+    # What the link left behind on Wine, removed as a user would, then the uninstall finished.
+    if link.is_symlink():
+        link.unlink()
+    if install_dir.exists():
+        machine.run("linked-uninstall-again", *windows_command_line(line))
+        checks.expect("the uninstall run again finishes the removal", wait_until_gone(machine, install_dir, key),
+                      sorted(p.name for p in install_dir.rglob("*")) if install_dir.exists() else [])
+    return checks.failed
+
+
 def main(argv):
     version = argv[0]
     env = Env(argv[1:])
@@ -370,6 +427,7 @@ def main(argv):
     finally:
         env.relay.stop()
     failed += exit_status_rows(env, machine, hosts)
+    failed += linked_folder(env, machine, hosts)
     shutil.rmtree(env.install_dir, ignore_errors=True)
     if failed:
         print("FAILED:\n  " + "\n  ".join(failed))
