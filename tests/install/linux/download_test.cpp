@@ -971,15 +971,16 @@ TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
 TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
     struct PrecedenceCase {
         std::map<std::string, std::string> variables;
-        ProxySettings expected;
+        ProxySettings expected;  // the log names the variable that won
     };
     const std::vector<PrecedenceCase> precedence = {
-        {{}, {"", ""}},
-        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}}, {"s", ""}},
-        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}}, {"a", ""}},
-        {{{"http_proxy", "h"}, {"HTTP_PROXY", "H"}}, {"h", ""}},
-        {{{"https_proxy", ""}, {"HTTPS_PROXY", "S"}}, {"S", ""}},
-        {{{"no_proxy", "n"}, {"NO_PROXY", "N"}}, {"", "n"}},
+        {{}, {"", "", {}, ""}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}},
+         {"s", "", {}, "HTTPS_PROXY"}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}}, {"a", "", {}, "ALL_PROXY"}},
+        {{{"http_proxy", "h"}, {"HTTP_PROXY", "H"}}, {"h", "", {}, "http_proxy"}},
+        {{{"https_proxy", ""}, {"HTTPS_PROXY", "S"}}, {"S", "", {}, "HTTPS_PROXY"}},
+        {{{"no_proxy", "n"}, {"NO_PROXY", "N"}}, {"", "n", {}, ""}},
     };
     for (const auto& c : precedence) {
         ProxySettings got = proxy_from_environment([&](const char* name) -> const char* {
@@ -988,6 +989,7 @@ TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
         });
         EXPECT_EQ(got.proxy, c.expected.proxy);
         EXPECT_EQ(got.no_proxy, c.expected.no_proxy);
+        EXPECT_EQ(got.variable, c.expected.variable);
     }
 }
 
