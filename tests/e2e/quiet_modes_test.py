@@ -231,7 +231,7 @@ def check_install_then_uninstall(env):
             f"download hosts: 127.0.0.1:{env.port} (primary), localhost:{env.port} (mirror)",
             "publisher keys: ", "drive table: C: ", "install on C: in zh: ",
             "proxy for localhost: direct", "GET https://localhost:PORT/quenlark-desktop.zip?_t=",
-            "status 200, ETag ", "signature verdict: the archive matches its signature by key ",
+            "via direct: status 200, ", "signature verdict: the archive matches its signature by key ",
             "extraction: ", "program: ", "install installed, program in ",
             f"shortcut (desktop): {sandbox.home}/Desktop/Quenlark.desktop", "exit status 0"],
             env.port, folder=log_folder(sandbox))

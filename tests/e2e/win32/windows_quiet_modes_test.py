@@ -394,7 +394,7 @@ def log_rows(env, machine, hosts):
           "install failed: Download failed from all sources", "exit status 4"]),
         ("log_success", ["--quiet", "--no-desktop-shortcut", "--no-start-menu-shortcut",
                          "--log", r"C:\walk\quiet-install.log"], "archive", 0,
-         ["quiet install", "drive table: ", "status 200, ETag ",
+         ["quiet install", "drive table: ", "via direct: status 200, ",
           "signature verdict: the archive matches its signature by key ", "extraction: ",
           "install installed, program in C:\\Quenlark", "exit status 0"]),
     ]
