@@ -17,6 +17,7 @@
 #include "install/download/download_proxy.h"
 #include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
+#include "log/install_log.h"
 #include "platform/proxy_rules.h"
 #include "support/archive_signing.h"
 #include "support/local_download_server.h"
@@ -748,8 +749,11 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     request.wait = [&](seconds pause) { waits.push_back(static_cast<long>(pause.count())); };
 
     std::vector<int> events;
+    const fs::path log_file = signatures.path() / "install.log";
+    ASSERT_TRUE(log::open(log_file, "install"));
     DownloadOutcome outcome =
         download_archive(request, [&](int percent) { events.push_back(percent); });
+    log::close();
 
     EXPECT_EQ(outcome.outcome, c.outcome) << outcome.message;
     if (c.cause_follows) {
@@ -777,6 +781,16 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
                           recorded.header("if-range").value_or("(none)"));
     }
     EXPECT_EQ(resumes, c.resumes);
+    // The log tells every resume and every request the server saw (and those it never saw).
+    std::string logged = read_file(log_file);
+    auto count = [&logged](std::string_view text) {
+        std::size_t found = 0;
+        for (auto at = logged.find(text); at != std::string::npos; at = logged.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count(": resuming after "), c.waits.size()) << logged;
+    EXPECT_GE(count("] GET https://"), server->requests().size()) << logged;
     if (other) EXPECT_TRUE(other->requests().empty()) << "the plain or untrusted server was asked";
     for (const auto& recorded : server->requests()) {
         EXPECT_EQ(recorded.method, "GET");
