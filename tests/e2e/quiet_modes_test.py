@@ -58,6 +58,8 @@ ROWS = [
     Row("proxy_credentials", ["--quiet"], "archive", status=4, stderr="Download failed from all sources",
         log=["proxy for 127.0.0.1: http://127.0.0.1:9 (from HTTPS_PROXY)", "via http://127.0.0.1:9: no answer"],
         environment={"HTTPS_PROXY": "http://quenlark-user:s3cret-word@127.0.0.1:9"}),
+    # A log that cannot be written changes nothing else.
+    Row("log_unwritable", ["--quiet", "--log", "/proc/self/no-such-folder/install.log"], "archive", status=0),
 ]
 
 LOG_NAME = re.compile(r"^(install|uninstall)-\d{8}T\d{6}Z-\d+\.log$")
@@ -143,7 +145,10 @@ def check_failure_row(env, row):
             ran = sandbox.run(env.installer, *row.args)
     checks.expect(f"exit status {row.status}", ran.returncode == row.status, ran.returncode)
     first_line = ran.stderr.splitlines()[0] if ran.stderr else ""
-    checks.expect("the failure's message on standard error", first_line.startswith(row.stderr), ran.stderr)
+    if row.status == 0:
+        checks.expect("installed", "Installed into " in ran.stdout and "Done" in ran.stdout, ran.stdout)
+    else:
+        checks.expect("the failure's message on standard error", first_line.startswith(row.stderr), ran.stderr)
     if row.status not in (0, 2) and not row.drive_size:
         checks.expect("no registration is left behind", not (sandbox.install_dir / "uninstall.json").exists())
     if row.log:
@@ -153,7 +158,8 @@ def check_failure_row(env, row):
                 if "quenlark-user" in part or "s3cret" in part:
                     checks.expect(f"the log holds no {part!r}", part not in text)
     else:
-        checks.expect("no log for a command line that was refused", not log_folder(sandbox).exists())
+        checks.expect("no log in the log folder, and none named", not log_folder(sandbox).exists()
+                      and "Log: " not in ran.stdout, ran.stdout)
     return checks.failed
 
 
