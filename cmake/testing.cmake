@@ -28,6 +28,11 @@ function(quenlark_test_suites)
     add_executable(${name} "${source}")
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     if(WIN32)
+      # In C++20 every object carries its own copy of the string members it calls, and the
+      # static link takes the first archive member that has one for GoogleTest's references:
+      # the C++ runtime right behind GoogleTest keeps that from being a window object, which
+      # would drag the whole window and its loader's conflicting GUIDs into the suite.
+      target_link_libraries(${name} PRIVATE stdc++)
       add_dependencies(${name} quenlark_wineprefix)
     endif()
     if(DEFINED QUENLARK_EMULATOR_${name})

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "install/machine_services.h"
+#include "log/install_log.h"
 
 namespace quenlark {
 namespace {
@@ -41,6 +42,7 @@ shell::Command install_command(InstallServicesFactory make_services) {
         auto services = make_services();
         auto progress = [&events](int percent) { (void)events.emit("install-progress", percent); };
         auto result = install::install_app(request, *services, progress);
+        log::event("install " + install::outcome_text(result));
         if (!result) return fail(result);
         return shell::Json(*result);
     };

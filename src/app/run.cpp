@@ -9,8 +9,12 @@
 #include "app_layout/install_record.h"
 #include "cli/options.h"
 #include "cli/quiet_modes.h"
+#include "cli/run_log.h"
 #include "install/machine_services.h"
+#include "log/install_log.h"
+#include "platform/own_executable.h"
 #include "platform/stack_thread.h"
+#include "platform/standard_error.h"
 #include "platform/utf8.h"
 #include "shell/app.h"
 #include "shell/window_profile.h"
@@ -23,6 +27,7 @@ namespace {
 constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
 
 [[noreturn]] void fatal(const std::string& message) {
+    log::event("Failed to setup app: " + message);
     std::fprintf(stderr, "Failed to setup app: %s\n", message.c_str());
     std::exit(EXIT_FAILURE);
 }
@@ -41,6 +46,26 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
     } else {
         status = cli::quiet_uninstall();
     }
+    log::event("exit status " + std::to_string(static_cast<int>(status)));
+    if (auto log_file = log::path(); log_file && options.mode != cli::RunMode::FinishUninstall)
+        platform::write_standard_output("Log: " + platform::path_text(*log_file) + "\n");
+    std::fflush(nullptr);
+    std::_Exit(static_cast<int>(status));
+}
+
+// The modes a script or a person at a console reads the answer of.
+bool answers_on_console(const Result<cli::Options>& options) {
+    if (!options) return true;
+    cli::RunMode mode = options->mode;
+    return mode == cli::RunMode::QuietInstall || mode == cli::RunMode::QuietUninstall ||
+           mode == cli::RunMode::Help || mode == cli::RunMode::Version;
+}
+
+[[noreturn]] void print_and_exit(const std::string& text, cli::ExitStatus status) {
+    if (status == cli::ExitStatus::Success)
+        platform::write_standard_output(text);
+    else
+        platform::write_standard_error(text);
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(status));
 }
@@ -48,11 +73,17 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
 }  // namespace
 
 void run(const std::vector<std::string>& args) {
-    auto options = cli::parse_options(args);
-    if (!options) {
-        std::fprintf(stderr, "%s\n%s\n", options.error().c_str(), cli::usage_text().c_str());
-        std::exit(static_cast<int>(cli::ExitStatus::BadOption));
-    }
+    const cli::Conventions conventions{platform::slash_asks_for_help()};
+    auto options = cli::parse_options(args, conventions);
+    if (answers_on_console(options)) platform::use_parent_console();
+    if (!options)
+        print_and_exit(options.error() + "\n" + cli::usage_text(conventions),
+                       cli::ExitStatus::BadOption);
+    if (options->mode == cli::RunMode::Help)
+        print_and_exit(cli::usage_text(conventions), cli::ExitStatus::Success);
+    if (options->mode == cli::RunMode::Version)
+        print_and_exit(cli::version_text(), cli::ExitStatus::Success);
+    cli::open_run_log(*options, args);
     if (options->mode == cli::RunMode::QuietInstall ||
         options->mode == cli::RunMode::QuietUninstall ||
         options->mode == cli::RunMode::FinishUninstall)
@@ -82,6 +113,7 @@ void run(const std::vector<std::string>& args) {
         });
     if (!built) fatal(built.error());
     if (auto ran = shell::run_app(std::move(*context)); !ran) fatal(ran.error());
+    log::event("the window closed");
     // The window has closed: end now, abandoning any task still running on a worker.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);

@@ -1,6 +1,7 @@
 #pragma once
 // The exit statuses of the quiet modes: one per failure a script may want to act on.
 
+#include <string>
 #include <string_view>
 
 namespace quenlark::cli {
@@ -13,6 +14,9 @@ enum class ExitStatus : int {
     Network = 4,
     Signature = 5,
 };
+
+// One line per status, "  N  meaning", for the usage text.
+std::string exit_status_table();
 
 // The status for an installation's failure message.
 ExitStatus status_for_install_failure(std::string_view message);

@@ -1,7 +1,12 @@
 #include "cli/options.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string_view>
+
+#include "cli/exit_status.h"
+#include "install/download/download.h"
 
 namespace quenlark::cli {
 namespace {
@@ -38,7 +43,7 @@ Result<void> apply(Parser& parser, Options& options, bool& quiet, bool& uninstal
     if (!parser.seen.insert(name).second) return fail("option " + name + " given twice");
 
     bool takes_value = name == "--drive" || name == "--language" || name == "--finish-uninstall" ||
-                       name == "--after";
+                       name == "--after" || name == "--log";
     if (has_inline && !takes_value) return fail("option " + name + " takes no value");
     if (name == "--quiet") {
         quiet = true;
@@ -55,20 +60,36 @@ Result<void> apply(Parser& parser, Options& options, bool& quiet, bool& uninstal
             return fail("--drive wants a drive letter and a colon, such as D:");
         if (name == "--language" && *value != "en" && *value != "zh")
             return fail("--language wants en or zh");
+        if (name == "--log" && value->empty()) return fail("--log wants a file name");
         if (name == "--drive") options.drive = *value;
         if (name == "--language") options.language = *value;
         if (name == "--finish-uninstall") options.finish_dir = *value;
         if (name == "--after") options.after = *value;
+        if (name == "--log") options.log_file = *value;
     } else {
         return fail("unknown option " + name);
     }
     return {};
 }
 
+bool asks_for(const std::vector<std::string>& args, std::initializer_list<std::string_view> names) {
+    return std::any_of(args.begin(), args.end(), [names](const std::string& arg) {
+        return std::find(names.begin(), names.end(), arg) != names.end();
+    });
+}
+
 }  // namespace
 
-Result<Options> parse_options(const std::vector<std::string>& args) {
+Result<Options> parse_options(const std::vector<std::string>& args, Conventions conventions) {
     Options options;
+    if (asks_for(args, {"--help", "-h"}) || (conventions.slash_help && asks_for(args, {"/?"}))) {
+        options.mode = RunMode::Help;
+        return options;
+    }
+    if (asks_for(args, {"--version"})) {
+        options.mode = RunMode::Version;
+        return options;
+    }
     bool quiet = false;
     bool uninstall = false;
     Parser parser{args, 0, {}};
@@ -96,10 +117,35 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     return options;
 }
 
-std::string usage_text() {
-    return "usage: quenlark-installer [--quiet [--drive D:] [--language en|zh]"
-           " [--no-desktop-shortcut] [--no-start-menu-shortcut]]"
-           " | --uninstall [--quiet]";
+std::string usage_text(Conventions conventions) {
+    std::string help_names = conventions.slash_help ? "--help, -h, /?" : "--help, -h";
+    help_names.resize(27, ' ');
+    return "usage: quenlark-installer [option...]\n"
+           "Without options the installer opens its window and asks.\n"
+           "\n"
+           "  --quiet                    install without a window into the Quenlark folder of\n"
+           "                             drive C:, progress on standard output\n"
+           "  --drive D:                 with --quiet: the drive to install on\n"
+           "  --language en|zh           with --quiet: the installation's language (zh asks\n"
+           "                             the mirror first)\n"
+           "  --no-desktop-shortcut      with --quiet: no shortcut on the desktop\n"
+           "  --no-start-menu-shortcut   with --quiet: no start-menu entry\n"
+           "  --uninstall                open the window that removes the installation this\n"
+           "                             uninstaller belongs to\n"
+           "  --uninstall --quiet        remove it without a window\n"
+           "  --log FILE                 write this run's log to FILE instead of the log folder\n"
+           "  " +
+           help_names +
+           "this text\n"
+           "  --version                  the version and the download hosts\n"
+           "\n"
+           "exit statuses:\n" +
+           exit_status_table();
+}
+
+std::string version_text() {
+    return "Quenlark Installer " QUENLARK_VERSION "\ndownload hosts: " +
+           install::default_primary_host() + ", " + install::default_mirror_host() + "\n";
 }
 
 }  // namespace quenlark::cli

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/shortcuts/shortcuts.h"
+#include "log/install_log.h"
 #include "platform/handover.h"
 #include "platform/standard_error.h"
 #include "platform/utf8.h"
@@ -31,6 +32,7 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
         say("Downloading: " + std::to_string(percent) + "%");
     };
     auto result = install::install_app({options.drive, options.language}, services, progress);
+    log::event("install " + install::outcome_text(result));
     if (!result) return failure(result.error(), status_for_install_failure(result.error()));
     if (!result->success) {
         const std::string& message = result->error.value_or("Installation failed");

@@ -1,5 +1,7 @@
 #include "commands/drive_listing.h"
 
+#include "log/install_log.h"
+#include "platform/utf8.h"
 #include "platform/volume.h"
 
 namespace quenlark::commands {
@@ -52,6 +54,9 @@ std::vector<DriveInfo> get_available_drives(const platform::DriveTable& drives,
         Result<std::uint64_t> free = volumes.free_bytes(drive->root);
         found.push_back(
             {std::string{letter, ':'}, label_text(volumes.label(drive->root)), free ? *free : 0});
+        log::event("drive " + found.back().letter + " " + platform::path_text(drive->root) + " \"" +
+                   found.back().label + "\", " + std::to_string(found.back().free_bytes) +
+                   " bytes free");
     }
     return found;
 }

@@ -8,8 +8,10 @@
 #include "install/extraction/extraction_pool.h"
 #include "install/extraction/step_error.h"
 #include "install/zip/zip_archive.h"
+#include "log/install_log.h"
 #include "platform/executable_file.h"
 #include "platform/file_io.h"
+#include "platform/utf8.h"
 #include "platform/worker_threads.h"
 
 namespace quenlark::install {
@@ -37,8 +39,39 @@ Result<void> check_unpacking_room(const FreeSpaceQuery& free_space, const fs::pa
     return check_room(without_archive, install_dir, archive_bytes + unpacked_bytes);
 }
 
+// What the log says of an extraction, however it ended.
+struct ExtractionCounts {
+    std::uint64_t files = 0;
+    std::uint64_t folders = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t refused = 0;
+    std::string first_refused;
+
+    void add(const ExtractionBatch& batch) {
+        for (const auto& planned : batch.entries) {
+            if (planned.directory) {
+                ++folders;
+            } else {
+                ++files;
+                bytes += planned.entry.uncompressed_size;
+            }
+        }
+        if (refused == 0 && batch.refused > 0) first_refused = batch.first_refused;
+        refused += batch.refused;
+    }
+
+    void write_to_log(const Result<void>& outcome) const {
+        std::string line = "extraction: " + std::to_string(files) + " files and " +
+                           std::to_string(folders) + " folders (" + std::to_string(bytes) +
+                           " bytes) planned, " + std::to_string(refused) + " names refused";
+        if (refused > 0) line += ", the first \"" + platform::to_valid_utf8(first_refused) + "\"";
+        log::event(line + (outcome ? "" : "; stopped: " + outcome.error()));
+    }
+};
+
 Result<void> extract_entries(const fs::path& archive_path, const fs::path& install_dir,
-                             const FreeSpaceQuery& free_space, unsigned threads) {
+                             const FreeSpaceQuery& free_space, unsigned threads,
+                             ExtractionCounts& counts) {
     auto file = platform::InputFile::open(archive_path);
     if (!file) return with_prefix("Failed to open zip: ", file.error());
     auto archive_bytes = file->size();
@@ -50,6 +83,7 @@ Result<void> extract_entries(const fs::path& archive_path, const fs::path& insta
     if (!room) return room;
     for (std::uint64_t next = 0; next < archive->entry_count();) {
         auto batch = plan_batch(*archive, install_dir, next, kBatchEntries);
+        counts.add(batch);
         // Names that may meet on disk are written in order, as the later one must win.
         bool in_order = paths_may_collide(batch.entries, install_dir);
         auto written = write_batch(*archive, batch.entries, in_order ? 1 : threads);
@@ -74,12 +108,15 @@ Result<fs::path> locate_executable(const fs::path& install_dir) {
 Result<fs::path> extract_archive(const fs::path& archive, const fs::path& install_dir,
                                  const FreeSpaceQuery& free_space, unsigned threads) {
     if (threads == 0) threads = platform::usable_processors();
-    auto extracted = extract_entries(archive, install_dir, free_space, threads);
+    ExtractionCounts counts;
+    auto extracted = extract_entries(archive, install_dir, free_space, threads, counts);
+    counts.write_to_log(extracted);
     if (!extracted) return fail(extracted);
     std::error_code ignored;
     fs::remove(archive, ignored);
     auto executable = locate_executable(install_dir);
     if (!executable) return executable;
+    log::event("program: " + platform::path_text(*executable));
     // The archive format of the deployment may not carry execute rights at all.
     (void)platform::make_executable(*executable);
     return executable;

@@ -5,6 +5,7 @@
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
 #include "install/install_config.h"
+#include "log/install_log.h"
 #include "platform/install_folder.h"
 #include "platform/tree_removal.h"
 #include "platform/utf8.h"
@@ -56,6 +57,9 @@ Result<void> reset_install_dir(const fs::path& dir, const KeptFiles& kept) {
 Result<InstallResult> install_app(const InstallRequest& request, InstallServices& services,
                                   const ProgressFn& progress) {
     auto install_dir = install_dir_for(request.drive_letter, services);
+    log::event("install on " + platform::to_valid_utf8(request.drive_letter) + " in " +
+               request.language + ": " +
+               (install_dir ? platform::path_text(*install_dir) : install_dir.error()));
     if (!install_dir) return fail(install_dir);
     const fs::path archive = *install_dir / kTemporaryArchiveName;
 
@@ -69,6 +73,7 @@ Result<InstallResult> install_app(const InstallRequest& request, InstallServices
     if (!room) return InstallResult::soft_failure(room.error());
 
     DownloadOutcome download = services.download(request.language, archive, progress);
+    log::event("download: " + (download.message.empty() ? "complete" : download.message));
     if (download.outcome == DownloadOutcome::Outcome::SoftFailure)
         return InstallResult::soft_failure(download.message);
     if (download.outcome == DownloadOutcome::Outcome::HardFailure) return fail(download.message);

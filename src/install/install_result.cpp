@@ -2,6 +2,12 @@
 
 namespace quenlark::install {
 
+std::string outcome_text(const Result<InstallResult>& result) {
+    if (!result) return "failed: " + result.error();
+    if (!result->success) return "failed: " + result->error.value_or("");
+    return "installed, program in " + result->install_path;
+}
+
 void to_json(nlohmann::ordered_json& json, const InstallResult& result) {
     json = nlohmann::ordered_json::object();
     json["success"] = result.success;

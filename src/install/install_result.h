@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.h"
+
 namespace quenlark::install {
 
 // The outcome of one installation as the page receives it.
@@ -21,6 +23,9 @@ struct InstallResult {
         return {false, {}, std::move(message)};
     }
 };
+
+// One line for the log: where it was installed, or why not.
+std::string outcome_text(const Result<InstallResult>& result);
 
 // Members in declaration order: "success", "install_path", "error".
 void to_json(nlohmann::ordered_json& json, const InstallResult& result);

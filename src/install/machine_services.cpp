@@ -2,8 +2,10 @@
 
 #include "app_layout/app_layout.h"
 #include "install/extraction.h"
+#include "log/install_log.h"
 #include "platform/running_copies.h"
 #include "platform/standard_error.h"
+#include "platform/utf8.h"
 #include "uninstall/registration.h"
 
 namespace quenlark::install {
@@ -12,6 +14,11 @@ MachineServices::MachineServices(platform::DriveTable drives, DownloadRequest do
     : m_drives(std::move(drives)), m_download_settings(std::move(download_settings)) {}
 
 std::optional<std::filesystem::path> MachineServices::drive_root(std::string_view letter) {
+    std::string table;
+    for (const platform::Drive& drive : m_drives.drives())
+        table += std::string(table.empty() ? "" : ", ") + drive.letter + ": " +
+                 platform::path_text(drive.root);
+    log::event("drive table: " + table);
     return m_drives.root(letter);
 }
 

@@ -8,6 +8,9 @@
 
 namespace quenlark::platform {
 
+// Creates the folder and every missing folder above it, each new one open to its owner only.
+Result<void> make_private_folders(const std::filesystem::path& folder);
+
 // Appends `bytes`, creating the file (readable by its owner only) when missing.
 Result<void> append_private_file(const std::filesystem::path& path, std::string_view bytes);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/exit_status.h"
+#include "install/download/download.h"
 
 namespace quenlark::cli {
 namespace {
@@ -33,6 +34,14 @@ TEST(Options, AcceptedCommandLines) {
         {{"--no-start-menu-shortcut", "--quiet"}, RunMode::QuietInstall, "C:", "en", true, false},
         {{"--uninstall"}, RunMode::UninstallWindow, "C:", "en", true, true},
         {{"--quiet", "--uninstall"}, RunMode::QuietUninstall, "C:", "en", true, true},
+        // A request for help or the version wins over anything else on the line.
+        {{"--help"}, RunMode::Help, "C:", "en", true, true},
+        {{"-h"}, RunMode::Help, "C:", "en", true, true},
+        {{"--quiet", "--drive", "D:", "--help"}, RunMode::Help, "C:", "en", true, true},
+        {{"--silent", "-h"}, RunMode::Help, "C:", "en", true, true},
+        {{"--version"}, RunMode::Version, "C:", "en", true, true},
+        {{"--version", "--help"}, RunMode::Help, "C:", "en", true, true},
+        {{"--bogus", "--version"}, RunMode::Version, "C:", "en", true, true},
     };
     for (const auto& row : cases) {
         auto options = parse_options(row.args);
@@ -43,6 +52,49 @@ TEST(Options, AcceptedCommandLines) {
         EXPECT_EQ(options->desktop_shortcut, row.desktop);
         EXPECT_EQ(options->start_menu_shortcut, row.start_menu);
     }
+}
+
+TEST(Options, SlashQuestionMarkAsksForHelpWhereTheSystemSaysSo) {
+    auto windows = parse_options({"/?"}, Conventions{true});
+    ASSERT_TRUE(windows) << windows.error();
+    EXPECT_EQ(windows->mode, RunMode::Help);
+    auto elsewhere = parse_options({"/?"}, Conventions{false});
+    ASSERT_FALSE(elsewhere);
+    EXPECT_EQ(elsewhere.error(), "unknown option /?");
+}
+
+TEST(Options, LogFileGoesWithEveryUserFacingMode) {
+    const std::pair<Args, RunMode> cases[] = {
+        {{"--log", "run.log"}, RunMode::Window},
+        {{"--quiet", "--log=run.log"}, RunMode::QuietInstall},
+        {{"--uninstall", "--log", "run.log"}, RunMode::UninstallWindow},
+        {{"--log", "run.log", "--uninstall", "--quiet"}, RunMode::QuietUninstall},
+    };
+    for (const auto& [args, mode] : cases) {
+        auto options = parse_options(args);
+        ASSERT_TRUE(options) << ::testing::PrintToString(args) << ": " << options.error();
+        EXPECT_EQ(options->mode, mode);
+        EXPECT_EQ(options->log_file, "run.log");
+    }
+}
+
+// Scripts read the usage to find the options and what an exit status means.
+TEST(Options, UsageNamesEveryOptionAndEveryExitStatus) {
+    const std::string usage = usage_text(Conventions{true});
+    for (const char* option :
+         {"--quiet", "--drive", "--language", "--no-desktop-shortcut", "--no-start-menu-shortcut",
+          "--uninstall", "--log", "--help", "-h", "/?", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (int status = 0; status <= static_cast<int>(ExitStatus::Signature); ++status)
+        EXPECT_NE(usage.find("  " + std::to_string(status) + "  "), std::string::npos) << status;
+    EXPECT_EQ(usage_text(Conventions{false}).find("/?"), std::string::npos);
+}
+
+TEST(Options, VersionNamesTheProductAndTheHosts) {
+    const std::string text = version_text();
+    EXPECT_TRUE(text.starts_with("Quenlark Installer ")) << text;
+    EXPECT_NE(text.find(install::default_primary_host()), std::string::npos) << text;
+    EXPECT_NE(text.find(install::default_mirror_host()), std::string::npos) << text;
 }
 
 // The uninstaller's copy is told which installation to finish and which process to wait for.
@@ -71,6 +123,8 @@ TEST(Options, RefusedCommandLinesSayWhy) {
          "--finish-uninstall goes with --after and nothing else"},
         {{"--finish-uninstall=C:\\Quenlark", "--after=4", "--quiet"},
          "--finish-uninstall goes with --after and nothing else"},
+        {{"--quiet", "--log"}, "option --log needs a value"},
+        {{"--quiet", "--log="}, "--log wants a file name"},
     };
     for (const auto& [args, message] : cases) {
         auto options = parse_options(args);

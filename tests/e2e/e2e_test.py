@@ -181,6 +181,23 @@ def check_shortcut_log(checks, session, home):
                   echoed)
 
 
+def check_install_log(checks, home, port):
+    """The wizard's run left one log in the log folder that tells the walk: the drives the
+    page was offered, the requests, the verdict, the shortcuts, the launch."""
+    folder = home / ".local" / "state" / "quenlark"
+    logs = sorted(folder.glob("install-*.log")) if folder.exists() else []
+    checks.expect("the wizard's run wrote one log in the log folder", len(logs) == 1, logs)
+    text = logs[0].read_text() if logs else ""
+    program = home / "Quenlark" / "quenlark" / "quenlark-desktop.exe"
+    wanted = ["wizard, command line:", f"drive C: {home} ", "install on C: in en: ",
+              f"GET https://{PRIMARY}:{port}/quenlark-desktop.zip?_t=", "status 200",
+              "signature verdict: the archive matches its signature by key ",
+              "install installed, program in ", f"shortcut (startmenu): {home}/.local/share/applications/",
+              f"launch {program}: started", "the window closed"]
+    missing = [w for w in wanted if w not in text]
+    checks.expect("the log names what happened", not missing, f"missing {missing} in:\n{text}")
+
+
 def check_launched(checks, home, installer_pid):
     marker = home / ".quenlark-desktop-launched"
     # The program writes its line when it starts, which on a loaded machine can come after the
@@ -344,6 +361,7 @@ def run_case(env, case):
             check_desktop_entries(checks, home)
             check_shortcut_log(checks, session, home)
             check_launched(checks, home, session.process.pid)
+            check_install_log(checks, home, env.port)
     except DriveFailure as failure:
         checks.expect("the walk", False, failure)
     finally:

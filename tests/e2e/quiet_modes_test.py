@@ -7,7 +7,9 @@ be running meanwhile and the window can be driven.
 
 usage: quiet_modes_test.py INSTALLER SERVER ARCHIVE CERTS SIGNING_KEY PORT OUT_DIR"""
 import os
+import re
 import shlex
+import stat
 import shutil
 import subprocess
 import sys
@@ -31,17 +33,64 @@ class Row:
     stderr: str = ""          # the start of the one line on standard error
     drive_size: str = ""      # a tmpfs of this size as D:
     extra: list = field(default_factory=list)
+    log: list = field(default_factory=list)  # what the run's log must say (PORT: the hosts' port)
+    environment: dict = field(default_factory=dict)
 
 
 ROWS = [
     Row("bad_option", ["--quiet", "--language", "fr"], status=2, stderr="--language wants en or zh"),
     Row("unknown_drive", ["--quiet", "--drive", "Q:"], "archive", status=2,
-        stderr='Failed to create directory: "Q:" is not a drive of this machine'),
+        stderr='Failed to create directory: "Q:" is not a drive of this machine',
+        log=["drive table: C: ", 'install failed: Failed to create directory: "Q:" is not a drive']),
     Row("no_room", ["--quiet", "--drive", "D:"], "archive", status=3, stderr="Not enough disk space: ",
-        drive_size="64m"),
-    Row("network", ["--quiet"], status=4, stderr="Download failed from all sources"),
-    Row("signature", ["--quiet"], "tampered", status=5, stderr="Archive signature check failed"),
+        drive_size="64m", log=["drive table: C: ", "install failed: Not enough disk space: "]),
+    Row("network", ["--quiet"], status=4, stderr="Download failed from all sources",
+        log=["GET https://127.0.0.1:PORT/quenlark-desktop.zip.minisig?_t=", "via direct: no answer",
+             "GET https://localhost:PORT/quenlark-desktop.zip.minisig?_t=",
+             "proxy for 127.0.0.1: direct (from the system's proxy settings)",
+             "install failed: Download failed from all sources", "exit status 4"]),
+    Row("signature", ["--quiet"], "tampered", status=5, stderr="Archive signature check failed",
+        log=["signature of https://127.0.0.1:PORT/quenlark-desktop.zip?_t=", "vouched for by key ",
+             "signature verdict: the archive does NOT match (deleted) its signature by key ",
+             "install failed: Archive signature check failed"]),
+    # A proxy that names its credentials and cannot be reached: the log says which proxy and
+    # why, and never the credentials.
+    Row("proxy_credentials", ["--quiet"], "archive", status=4, stderr="Download failed from all sources",
+        log=["proxy for 127.0.0.1: http://127.0.0.1:9 (from HTTPS_PROXY)", "via http://127.0.0.1:9: no answer"],
+        environment={"HTTPS_PROXY": "http://quenlark-user:s3cret-word@127.0.0.1:9"}),
+    # A log that cannot be written changes nothing else.
+    Row("log_unwritable", ["--quiet", "--log", "/proc/self/no-such-folder/install.log"], "archive", status=0),
 ]
+
+LOG_NAME = re.compile(r"^(install|uninstall)-\d{8}T\d{6}Z-\d+\.log$")
+LOG_LINE = re.compile(r"^\[ *\d+\.\d{3}\] ")
+
+
+def log_folder(sandbox):
+    return sandbox.home / ".local" / "state" / "quenlark"
+
+
+def check_log(checks, ran, wanted, port, folder=None, where=None):
+    """The run printed its log's path last; the log is in FOLDER (named by the run's start) or
+    at WHERE, its every line stamped, and it says each of WANTED. Gives its text."""
+    last = (ran.stdout.splitlines() or [""])[-1]
+    path = Path(last[len("Log: "):]) if last.startswith("Log: ") else None
+    checks.expect("the last line on standard output names the log", path is not None and path.is_file(), ran.stdout)
+    if path is None or not path.is_file():
+        return ""
+    if where:
+        checks.expect("--log puts the log at the file it names", path == where, path)
+    if folder:
+        checks.expect("the log lies in the log folder, named by the run's start",
+                      path.parent == folder and LOG_NAME.match(path.name), path)
+        checks.expect("the log folder is the user's alone", stat.S_IMODE(folder.stat().st_mode) == 0o700,
+                      oct(folder.stat().st_mode))
+    text = path.read_text()
+    checks.expect("every line of the log starts with the seconds since the start",
+                  all(LOG_LINE.match(line) for line in text.splitlines()), text[:400])
+    missing = [w.replace("PORT", str(port)) for w in wanted if w.replace("PORT", str(port)) not in text]
+    checks.expect("the log names what happened", not missing, f"missing {missing} in:\n{text}")
+    return text
 
 
 class Sandbox:
@@ -63,7 +112,14 @@ class Sandbox:
                               text=True, timeout=300)
 
     def listing(self):
-        return sorted(str(p.relative_to(self.home)) for p in self.home.rglob("*"))
+        """The home folder without the install logs (checked on their own by `logs`)."""
+        state = self.home / ".local" / "state"
+        return sorted(str(p.relative_to(self.home)) for p in self.home.rglob("*")
+                      if p != state and state not in p.parents)
+
+    def logs(self):
+        folder = self.home / ".local" / "state" / "quenlark"
+        return sorted(p.name.split("-")[0] for p in folder.iterdir()) if folder.exists() else []
 
 
 @contextmanager
@@ -80,6 +136,7 @@ def server_for(env, sandbox, routes):
 def check_failure_row(env, row):
     checks = Checks(row.name)
     sandbox = Sandbox(env, row.name)
+    sandbox.environment.update(row.environment)
     with server_for(env, sandbox, row.routes):
         if row.drive_size:
             with small_drive(row.drive_size):
@@ -88,9 +145,46 @@ def check_failure_row(env, row):
             ran = sandbox.run(env.installer, *row.args)
     checks.expect(f"exit status {row.status}", ran.returncode == row.status, ran.returncode)
     first_line = ran.stderr.splitlines()[0] if ran.stderr else ""
-    checks.expect("the failure's message on standard error", first_line.startswith(row.stderr), ran.stderr)
+    if row.status == 0:
+        checks.expect("installed", "Installed into " in ran.stdout and "Done" in ran.stdout, ran.stdout)
+    else:
+        checks.expect("the failure's message on standard error", first_line.startswith(row.stderr), ran.stderr)
     if row.status not in (0, 2) and not row.drive_size:
         checks.expect("no registration is left behind", not (sandbox.install_dir / "uninstall.json").exists())
+    if row.log:
+        text = check_log(checks, ran, row.log, env.port, folder=log_folder(sandbox))
+        for secret in row.environment.values():
+            for part in re.split(r"[/:@]+", secret):
+                if "quenlark-user" in part or "s3cret" in part:
+                    checks.expect(f"the log holds no {part!r}", part not in text)
+    else:
+        checks.expect("no log in the log folder, and none named", not log_folder(sandbox).exists()
+                      and "Log: " not in ran.stdout, ran.stdout)
+    return checks.failed
+
+
+def check_conventions(env):
+    """--help, -h and --version answer on standard output with status 0; an unknown option
+    (and "/?", a Windows convention) gives status 2 and the usage on standard error alone."""
+    checks = Checks("conventions")
+    sandbox = Sandbox(env, "conventions")
+    usage = ["usage: quenlark-installer", "--quiet", "--drive D:", "--log FILE", "--version",
+             "exit statuses:", "  4  the download failed from every host"]
+    hosts = [f"Quenlark Installer ", f"127.0.0.1:{env.port}", f"localhost:{env.port}"]
+    for args, status, out, err in ((["--help"], 0, usage, []), (["-h"], 0, usage, []),
+                                   (["--quiet", "--help"], 0, usage, []),
+                                   (["--version"], 0, hosts, []),
+                                   (["--bogus"], 2, [], ["unknown option --bogus\n", *usage]),
+                                   (["/?"], 2, [], ["unknown option /?\n", *usage])):
+        ran = sandbox.run(env.installer, *args)
+        name = " ".join(args)
+        checks.expect(f"{name}: exit status {status}", ran.returncode == status, ran.returncode)
+        for stream, wanted in (("output", out), ("error", err)):
+            text = ran.stdout if stream == "output" else ran.stderr
+            checks.expect(f"{name}: standard {stream} holds {wanted}" if wanted else f"{name}: nothing on standard {stream}",
+                          all(w in text for w in wanted) and bool(text) == bool(wanted), text)
+    checks.expect("no log folder for a question about the installer",
+                  not (sandbox.home / ".local" / "state").exists())
     return checks.failed
 
 
@@ -138,8 +232,19 @@ def check_install_then_uninstall(env):
         checks.expect("quiet install exits 0", ran.returncode == 0, ran.stderr)
         checks.expect("progress lines on standard output",
                       "Downloading: 100%" in ran.stdout and "Installed into " in ran.stdout, ran.stdout)
-        again = sandbox.run(env.installer, "--quiet", "--no-desktop-shortcut")
+        check_log(checks, ran, [
+            "Quenlark Installer ", "quiet install, command line: --quiet --language zh",
+            f"download hosts: 127.0.0.1:{env.port} (primary), localhost:{env.port} (mirror)",
+            "publisher keys: ", "drive table: C: ", "install on C: in zh: ",
+            "proxy for localhost: direct", "GET https://localhost:PORT/quenlark-desktop.zip?_t=",
+            "via direct: status 200, ", "signature verdict: the archive matches its signature by key ",
+            "extraction: ", "program: ", "install installed, program in ",
+            f"shortcut (desktop): {sandbox.home}/Desktop/Quenlark.desktop", "exit status 0"],
+            env.port, folder=log_folder(sandbox))
+        own_log = sandbox.work / "again.log"
+        again = sandbox.run(env.installer, "--quiet", "--no-desktop-shortcut", "--log", str(own_log))
         checks.expect("installing again exits 0", again.returncode == 0, again.stderr)
+        check_log(checks, again, ["--log " + str(own_log), "install installed"], env.port, where=own_log)
     checks.expect("the application is not started", not sandbox.launched.exists())
     menu_entry = sandbox.menu / "Quenlark.desktop"
     desktop_entry = sandbox.home / "Desktop" / "Quenlark.desktop"
@@ -162,6 +267,8 @@ def check_install_then_uninstall(env):
     checks.expect("the home folder is as before", sandbox.listing() == before,
                   sorted(set(sandbox.listing()) ^ set(before)))
     checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
+    checks.expect("one log for each run: two installs (one with --log elsewhere) and the uninstall",
+                  sandbox.logs() == ["install", "uninstall"], sandbox.logs())
     return checks.failed
 
 
@@ -271,7 +378,7 @@ def main(argv):
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp",
                                "dbus-run-session", "--", sys.executable, __file__, "--inside-xvfb", *argv])
     env = Env([a for a in argv if a != "--inside-xvfb"])
-    failed = []
+    failed = check_conventions(env)
     for row in ROWS:
         failed += check_failure_row(env, row)
     failed += check_install_then_uninstall(env)

@@ -5,6 +5,7 @@
 #include "app_layout/find_main_executable.h"
 #include "app_layout/install_record.h"
 #include "commands/shortcuts/shortcut_quoting.h"
+#include "log/install_log.h"
 #include "platform/standard_error.h"
 #include "platform/utf8.h"
 
@@ -30,6 +31,8 @@ Result<void> create_shortcuts(const std::string& install_path, bool create_deskt
          {std::pair{create_desktop, "desktop"}, std::pair{create_start_menu, "startmenu"}}) {
         if (!wanted) continue;
         auto made = create_shortcut(*executable, work_dir, location, services);
+        log::event(std::string("shortcut (") + location +
+                   "): " + (made ? platform::path_text(*made) : "not made, " + made.error()));
         if (!made) {
             warnings.push_back(made.error());
             continue;

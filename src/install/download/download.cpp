@@ -10,6 +10,7 @@
 #include "install/download/download_resume.h"
 #include "install/download/download_signature.h"
 #include "install/download/download_sources.h"
+#include "log/install_log.h"
 
 namespace quenlark::install {
 namespace {
@@ -74,6 +75,8 @@ Result<void> resume_broken_body(HttpClient& client, const std::string& address,
         if (fetched || writer.state() != ArchiveWriter::State::Writing) break;
         auto headers = writer.begin_resume();
         if (!headers) break;
+        log::event("the body broke (" + fetched.error() + "): resuming after " +
+                   std::to_string(pause.count()) + " s with " + headers->front());
         request.wait(pause);
         Result<void> resumed = client.get(address, writer, *headers);
         if (writer.resume_found_whole()) return {};
@@ -101,6 +104,12 @@ struct Trial {
     DownloadOutcome outcome = {};
 };
 
+void log_signature(const std::string& address, const Result<TrustedSignature>& signature) {
+    log::event("signature of " + address + ": " +
+               (signature ? "vouched for by key " + key_id_text(signature->key_id())
+                          : "refused, " + signature.error()));
+}
+
 // One source: its signature (when keys are given), then its archive.
 Trial try_source(HttpClient& client, const std::string& address, const DownloadRequest& request,
                  const std::optional<std::vector<PublicKey>>& keys,
@@ -108,6 +117,7 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
     std::optional<TrustedSignature> signature;
     if (keys) {
         auto fetched = fetch_signature(client, address, *keys);
+        log_signature(address, fetched);
         if (!fetched) return {Trial::Kind::NoAnswer};
         signature = *fetched;
     }
@@ -121,15 +131,22 @@ Trial try_source(HttpClient& client, const std::string& address, const DownloadR
         // The file changed on the source since its signature was read: that one no longer
         // speaks for these bytes.
         auto again = fetch_signature(client, address, *keys);
+        log_signature(address, again);
         if (!again) {
             remove_archive_file(request.archive_path);
             return {Trial::Kind::NoAnswer};
         }
         signature = *again;
     }
-    if (outcome.outcome == Outcome::Complete && signature && !signature->matches(writer.digest())) {
-        remove_archive_file(request.archive_path);
-        return {Trial::Kind::FailedCheck};
+    if (outcome.outcome == Outcome::Complete && signature) {
+        bool sound = signature->matches(writer.digest());
+        log::event(std::string("signature verdict: the archive ") +
+                   (sound ? "matches" : "does NOT match (deleted)") + " its signature by key " +
+                   key_id_text(signature->key_id()));
+        if (!sound) {
+            remove_archive_file(request.archive_path);
+            return {Trial::Kind::FailedCheck};
+        }
     }
     return {Trial::Kind::Ended, outcome};
 }
@@ -148,7 +165,9 @@ DownloadOutcome download_archive(const DownloadRequest& request,
     std::optional<std::vector<PublicKey>> keys;
     if (request.publisher_keys) keys = parse_keys(*request.publisher_keys);
     bool body_failed_check = false;
+    if (!keys) log::event("signature check: off in this build");
     for (const std::string& address : addresses) {
+        log::event("source " + address);
         Trial trial = try_source(*client, address, request, keys, progress);
         // A stale or tampered source must not hide a sound one behind it.
         body_failed_check |= trial.kind == Trial::Kind::FailedCheck;

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "log/install_log.h"
+#include "log/redaction.h"
+#include "platform/proxy_rules.h"
+
 namespace quenlark::install {
 
 struct HttpClient::Session {
@@ -16,9 +20,11 @@ struct HttpClient::Session {
     ResponseHandler* handler = nullptr;
     ProxySettings proxy;
     std::chrono::milliseconds time_limit{};
-    bool in_head = false;   // a status line was seen and its blank line not yet
-    bool answered = false;  // a head arrived in this attempt
-    ResponseHead head;      // the head being read, then the last one read
+    bool in_head = false;          // a status line was seen and its blank line not yet
+    bool answered = false;         // a head arrived in this attempt
+    ResponseHead head;             // the head being read, then the last one read
+    std::uint64_t body_bytes = 0;  // of the final response in this attempt, for the log
+    std::string range;             // the request's Range header, for the log
 
     ~Session() {
         if (curl != nullptr) curl_easy_cleanup(curl);
@@ -100,6 +106,7 @@ size_t on_body_bytes(char* data, size_t size, size_t count, void* user) {
     std::span<const std::byte> chunk(reinterpret_cast<const std::byte*>(data), size * count);
     // A redirect's own body is nobody's business; its head has told the handler enough.
     if (is_redirect(session.head.status)) return chunk.size();
+    session.body_bytes += chunk.size();
     return session.handler->on_body(chunk) ? chunk.size() : 0;
 }
 
@@ -155,6 +162,26 @@ CURLcode configure(HttpClient::Session& session, const HttpClientSettings& setti
     return options.failed;
 }
 
+std::string seconds_since(std::chrono::steady_clock::time_point start) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s",
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return text;
+}
+
+// One line per attempt: what was asked, through what, and what came back.
+void log_attempt(const HttpClient::Session& session, const std::string& url,
+                 const std::string& proxy, CURLcode code,
+                 std::chrono::steady_clock::time_point start) {
+    std::string line = "GET " + url + (session.range.empty() ? "" : " (" + session.range + ")") +
+                       " via " + (proxy.empty() ? "direct" : log::proxy_for_log(proxy)) + ": ";
+    line += session.answered ? "status " + std::to_string(session.head.status) : "no answer";
+    if (!session.head.etag.empty()) line += ", ETag " + session.head.etag;
+    line += ", " + std::to_string(session.body_bytes) + " bytes in " + seconds_since(start);
+    if (code != CURLE_OK) line += ", " + describe(code, session.error);
+    log::event(line);
+}
+
 // A proxy that cannot be reached lets the next one of the list be tried, as browsers do;
 // any other failure is the server's or the proxy's answer.
 bool proxy_unreachable(CURLcode code) {
@@ -168,6 +195,8 @@ CURLcode perform(HttpClient::Session& session, const std::string& url,
                  std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     std::vector<std::string> proxies = proxy_for(session.proxy, url);
+    log::event("proxy for " + platform::url_host(url) + ": " +
+               proxy_choice_text(session.proxy, proxies));
     CURLcode code = CURLE_OK;
     for (std::size_t i = 0; i < proxies.size(); ++i) {
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
@@ -182,7 +211,10 @@ CURLcode perform(HttpClient::Session& session, const std::string& url,
         session.answered = false;
         session.head = {};
         session.error[0] = '\0';
+        session.body_bytes = 0;
+        auto started = steady_clock::now();
         code = curl_easy_perform(session.curl);
+        log_attempt(session, url, proxies[i], code, started);
         if (!proxy_unreachable(code) || session.answered || proxies[i].empty()) return code;
     }
     return code;
@@ -242,6 +274,9 @@ Result<void> HttpClient::get(const std::string& url, ResponseHandler& handler,
     }
     Session& session = *m_session;
     session.handler = &handler;
+    session.range.clear();
+    for (const std::string& header : headers)
+        if (header.starts_with("Range:")) session.range = header;
     CURLcode code = curl_easy_setopt(session.curl, CURLOPT_HTTPHEADER, list.items);
     // The proxy is asked per address: a configuration script may send each host its own way.
     if (code == CURLE_OK) code = follow_redirects(session, url);

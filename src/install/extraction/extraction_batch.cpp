@@ -21,7 +21,10 @@ ExtractionBatch plan_batch(zip::ZipArchive& archive, const fs::path& install_dir
             break;
         }
         auto name = zip::enclosed_name(entry->name);
-        if (!name) continue;
+        if (!name) {
+            if (batch.refused++ == 0) batch.first_refused = entry->name;
+            continue;
+        }
         PlannedEntry planned{index, std::move(*entry), (install_dir / *name).native(), false};
         planned.directory = planned.entry.is_directory();
         // The path says where it goes; a batch keeps no second copy of each name.

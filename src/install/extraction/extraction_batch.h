@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "install/extraction/planned_entry.h"
@@ -19,6 +20,8 @@ struct ExtractionBatch {
     // with it once the entries before it are written.
     std::optional<Error> failure;
     std::uint64_t next_index = 0;  // where the next batch begins
+    std::uint64_t refused = 0;     // names left out as unsafe, for the log
+    std::string first_refused;     // the first of them, as the archive has it
 };
 
 // Accesses the entries from `first` on, at most `limit` of them, and forms their output

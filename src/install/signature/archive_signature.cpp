@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -68,6 +69,14 @@ bool verify(const Ed25519Signature& signature, const std::uint8_t* message, std:
 }
 
 }  // namespace
+
+std::string key_id_text(const KeyId& id) {
+    std::uint64_t number = 0;
+    for (std::size_t i = id.size(); i-- > 0;) number = (number << 8) | id[i];
+    char text[17];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(number));
+    return text;
+}
 
 Result<PublicKey> parse_public_key(std::string_view base64_line) {
     auto bytes = decode_base64(base64_line, 2 + 8 + 32);

@@ -29,6 +29,10 @@ struct ArchiveSignature {
     Ed25519Signature global_signature{};  // over `signature` followed by the trusted comment
 };
 
+// The key id as minisign prints it: the 8 bytes read as a little-endian number, in upper-case
+// hexadecimal without leading zeros.
+std::string key_id_text(const KeyId& id);
+
 // The base64 line of a minisign .pub file.
 Result<PublicKey> parse_public_key(std::string_view base64_line);
 
@@ -41,6 +45,7 @@ public:
     TrustedSignature(PublicKey key, Ed25519Signature signature)
         : m_key(key), m_signature(signature) {}
     bool matches(const ArchiveDigest& digest) const;
+    const KeyId& key_id() const { return m_key.id; }
 
 private:
     PublicKey m_key;

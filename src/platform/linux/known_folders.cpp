@@ -43,6 +43,11 @@ std::optional<std::filesystem::path> desktop_folder() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> log_folder() {
+    if (auto state = base_dir("XDG_STATE_HOME", ".local/state")) return *state / "quenlark";
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> start_menu_folder() {
     if (auto data = base_dir("XDG_DATA_HOME", ".local/share")) return *data / "applications";
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/own_executable.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 namespace quenlark::platform {
@@ -12,6 +14,10 @@ Result<std::filesystem::path> own_executable() {
 }
 
 std::string_view program_file_suffix() { return ""; }
+
+unsigned long own_process_id() { return static_cast<unsigned long>(::getpid()); }
+
+bool slash_asks_for_help() { return false; }
 
 std::vector<std::string> command_line_arguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};

@@ -1,6 +1,7 @@
 #include "platform/private_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,15 @@ Result<void> write_with_flags(const std::filesystem::path& path, std::string_vie
 }
 
 }  // namespace
+
+Result<void> make_private_folders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const auto& step : folder) {
+        made /= step;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return errno_error();
+    }
+    return {};
+}
 
 Result<void> append_private_file(const std::filesystem::path& path, std::string_view bytes) {
     return write_with_flags(path, bytes, O_APPEND);

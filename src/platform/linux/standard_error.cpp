@@ -46,4 +46,6 @@ void write_standard_error(std::string_view text) { write_stream(STDERR_FILENO, t
 
 void write_standard_output(std::string_view text) { write_stream(STDOUT_FILENO, text); }
 
+void use_parent_console() {}
+
 }  // namespace quenlark::platform

@@ -52,6 +52,11 @@ std::optional<std::filesystem::path> desktop_folder() {
     return desktop_folder_from(kSystemSources);
 }
 
+std::optional<std::filesystem::path> log_folder() {
+    if (auto local = known_folder(FOLDERID_LocalAppData)) return *local / "Quenlark" / "Logs";
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> start_menu_folder() {
     return start_menu_folder_from(kSystemSources);
 }

@@ -27,6 +27,10 @@ Result<std::filesystem::path> own_executable() {
 
 std::string_view program_file_suffix() { return ".exe"; }
 
+unsigned long own_process_id() { return ::GetCurrentProcessId(); }
+
+bool slash_asks_for_help() { return true; }
+
 std::vector<std::string> command_line_arguments(int, char**) {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);

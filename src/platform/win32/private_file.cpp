@@ -37,6 +37,14 @@ Result<void> write_with(const std::filesystem::path& path, std::string_view byte
 
 }  // namespace
 
+// Below the user's profile, folders inherit the profile's protection.
+Result<void> make_private_folders(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return fail(error.message());
+    return {};
+}
+
 Result<void> append_private_file(const std::filesystem::path& path, std::string_view bytes) {
     return write_with(path, bytes, FILE_APPEND_DATA, OPEN_ALWAYS);
 }

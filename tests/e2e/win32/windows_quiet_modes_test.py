@@ -133,10 +133,12 @@ class Machine:
 
     def files(self):
         """Every path on C: and D:, the links of the profile's folders into the Unix home
-        listed but not followed."""
+        listed but not followed; the install logs are checked on their own (log_rows)."""
         listing = []
         for letter, root in (("C:", self.drive_c), ("D:", self.drive_d)):
             for folder, dirs, names in os.walk(root):
+                if Path(folder).name == "Local" and "Quenlark" in dirs:
+                    dirs.remove("Quenlark")
                 for name in dirs + names:
                     path = Path(folder) / name
                     listing.append(f"{letter}/{path.relative_to(root)}"
@@ -413,6 +415,70 @@ def linked_folder(env, machine, hosts):
     return checks.failed
 
 
+def convention_rows(env, machine, version):
+    """--help, -h, /? and --version of the GUI program, read through pipes as a script reads
+    them: the text on standard output, nothing on standard error, status 0."""
+    checks = Checks("conventions")
+    hosts = [f"localhost:{env.ports['primary']}", f"localhost:{env.ports['mirror']}"]
+    usage = ["usage: quenlark-installer", "--quiet", "--log FILE", "/?", "--version", "exit statuses:",
+             "  5  the archive failed its signature check"]
+    rows = [(["--help"], usage), (["-h"], usage), (["/?"], usage),
+            (["--version"], [f"Quenlark Installer {version}", *hosts])]
+    for args, wanted in rows:
+        ran = subprocess.run([str(WINE_RUN), str(machine.prefix), str(env.installer), *args],
+                             capture_output=True, text=True, cwd=env.out, timeout=300)
+        name = " ".join(args)
+        checks.expect(f"{name}: exit status 0", ran.returncode == 0, ran.returncode)
+        checks.expect(f"{name}: standard output holds {wanted}", all(w in ran.stdout for w in wanted), ran.stdout)
+        checks.expect(f"{name}: nothing on standard error", not ran.stderr, ran.stderr)
+    ran = subprocess.run([str(WINE_RUN), str(machine.prefix), str(env.installer), "--bogus"],
+                         capture_output=True, text=True, cwd=env.out, timeout=300)
+    checks.expect("an unknown option: exit status 2, the usage on standard error alone",
+                  ran.returncode == 2 and ran.stderr.startswith("unknown option --bogus\nusage: ")
+                  and not ran.stdout, (ran.returncode, ran.stdout, ran.stderr))
+    return checks.failed
+
+
+def log_rows(env, machine, hosts):
+    """A failed and a successful quiet install each print their log's path last; the log lies
+    in %LOCALAPPDATA%\\Quenlark\\Logs (or where --log says) and names what happened."""
+    checks = Checks("install_log")
+    port = env.ports["primary"]
+    own_log = machine.drive_c / "walk" / "quiet-install.log"
+    rows = [
+        ("log_network", ["--quiet"], None, 4,
+         [f"GET https://localhost:{port}/quenlark-desktop.zip.minisig?_t=", "no answer",
+          "install failed: Download failed from all sources", "exit status 4"]),
+        ("log_success", ["--quiet", "--no-desktop-shortcut", "--no-start-menu-shortcut",
+                         "--log", r"C:\walk\quiet-install.log"], "archive", 0,
+         ["quiet install", "drive table: ", "via direct: status 200, ",
+          "signature verdict: the archive matches its signature by key ", "extraction: ",
+          "install installed, program in C:\\Quenlark", "exit status 0"]),
+    ]
+    for name, options, serve, wanted, said in rows:
+        if serve:
+            hosts.start(serve, serve)
+        try:
+            status, out, err = machine.run(name, env.installer, *options)
+        finally:
+            hosts.stop()
+        checks.expect(f"{name}: exit status {wanted}", status == wanted, err.read_text())
+        last = (out.read_text().splitlines() or [""])[-1]
+        checks.expect(f"{name}: the last line names the log", last.startswith("Log: C:\\"), last)
+        windows_path = last[len("Log: C:\\"):].replace("\\", "/")
+        log = machine.drive_c / windows_path
+        if "--log" in options:
+            checks.expect(f"{name}: --log puts the log where it says", log == own_log, last)
+        else:
+            checks.expect(f"{name}: the log is in the user's LocalAppData, Quenlark\\Logs",
+                          log.parent.parts[-4:] == ("AppData", "Local", "Quenlark", "Logs")
+                          and log.name.startswith("install-"), last)
+        text = log.read_text(encoding="utf-8", errors="replace") if log.is_file() else ""
+        missing = [w for w in said if w not in text]
+        checks.expect(f"{name}: the log names what happened", not missing, f"missing {missing} in:\n{text}")
+    return checks.failed
+
+
 def main(argv):
     version = argv[0]
     env = Env(argv[1:])
@@ -428,6 +494,8 @@ def main(argv):
         env.relay.stop()
     failed += exit_status_rows(env, machine, hosts)
     failed += linked_folder(env, machine, hosts)
+    failed += convention_rows(env, machine, version)
+    failed += log_rows(env, machine, hosts)
     shutil.rmtree(env.install_dir, ignore_errors=True)
     if failed:
         print("FAILED:\n  " + "\n  ".join(failed))

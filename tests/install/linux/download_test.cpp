@@ -17,6 +17,7 @@
 #include "install/download/download_proxy.h"
 #include "install/download/download_resume.h"
 #include "install/download/download_sources.h"
+#include "log/install_log.h"
 #include "platform/proxy_rules.h"
 #include "support/archive_signing.h"
 #include "support/local_download_server.h"
@@ -748,8 +749,11 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
     request.wait = [&](seconds pause) { waits.push_back(static_cast<long>(pause.count())); };
 
     std::vector<int> events;
+    const fs::path log_file = signatures.path() / "install.log";
+    ASSERT_TRUE(log::open(log_file, "install"));
     DownloadOutcome outcome =
         download_archive(request, [&](int percent) { events.push_back(percent); });
+    log::close();
 
     EXPECT_EQ(outcome.outcome, c.outcome) << outcome.message;
     if (c.cause_follows) {
@@ -777,6 +781,16 @@ TEST_P(DownloadScenarios, AsksTheSourcesAndEndsAsExpected) {
                           recorded.header("if-range").value_or("(none)"));
     }
     EXPECT_EQ(resumes, c.resumes);
+    // The log tells every resume and every request the server saw (and those it never saw).
+    std::string logged = read_file(log_file);
+    auto count = [&logged](std::string_view text) {
+        std::size_t found = 0;
+        for (auto at = logged.find(text); at != std::string::npos; at = logged.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count(": resuming after "), c.waits.size()) << logged;
+    EXPECT_GE(count("] GET https://"), server->requests().size()) << logged;
     if (other) EXPECT_TRUE(other->requests().empty()) << "the plain or untrusted server was asked";
     for (const auto& recorded : server->requests()) {
         EXPECT_EQ(recorded.method, "GET");
@@ -971,15 +985,16 @@ TEST(DownloadProxy, SystemProxyServesWhenNoVariableNamesOne) {
 TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
     struct PrecedenceCase {
         std::map<std::string, std::string> variables;
-        ProxySettings expected;
+        ProxySettings expected;  // the log names the variable that won
     };
     const std::vector<PrecedenceCase> precedence = {
-        {{}, {"", ""}},
-        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}}, {"s", ""}},
-        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}}, {"a", ""}},
-        {{{"http_proxy", "h"}, {"HTTP_PROXY", "H"}}, {"h", ""}},
-        {{{"https_proxy", ""}, {"HTTPS_PROXY", "S"}}, {"S", ""}},
-        {{{"no_proxy", "n"}, {"NO_PROXY", "N"}}, {"", "n"}},
+        {{}, {"", "", {}, ""}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}, {"HTTPS_PROXY", "s"}},
+         {"s", "", {}, "HTTPS_PROXY"}},
+        {{{"HTTP_PROXY", "h"}, {"ALL_PROXY", "a"}}, {"a", "", {}, "ALL_PROXY"}},
+        {{{"http_proxy", "h"}, {"HTTP_PROXY", "H"}}, {"h", "", {}, "http_proxy"}},
+        {{{"https_proxy", ""}, {"HTTPS_PROXY", "S"}}, {"S", "", {}, "HTTPS_PROXY"}},
+        {{{"no_proxy", "n"}, {"NO_PROXY", "N"}}, {"", "n", {}, ""}},
     };
     for (const auto& c : precedence) {
         ProxySettings got = proxy_from_environment([&](const char* name) -> const char* {
@@ -988,6 +1003,7 @@ TEST(DownloadProxy, HttpsVariablesComeFirstAndEmptyValuesCountAsUnset) {
         });
         EXPECT_EQ(got.proxy, c.expected.proxy);
         EXPECT_EQ(got.no_proxy, c.expected.no_proxy);
+        EXPECT_EQ(got.variable, c.expected.variable);
     }
 }
 

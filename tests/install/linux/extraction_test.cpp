@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 
 #include "install/zip_test_support.h"
+#include "log/install_log.h"
 
 namespace quenlark::testing_zip {
 namespace {
@@ -64,8 +66,24 @@ TEST(Extraction, SkipsUnsafeNamesAndWritesNothingOutside) {
     for (const auto& name : escaping_names) {
         EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
     }
+    const fs::path log_file =
+        fs::path(::testing::TempDir()) / ("extraction-" + std::to_string(::getpid()) + ".log");
+    ASSERT_TRUE(log::open(log_file, "install"));
     auto executable = run.extract();
+    log::close();
     ASSERT_TRUE(executable.ok()) << executable.error();
+    // The log counts the refusals and names the first in the archive's order.
+    auto first = std::find_if(entries.begin(), entries.end(), [](const std::string& name) {
+        return std::find(escaping_names.begin(), escaping_names.end(), name) !=
+               escaping_names.end();
+    });
+    ASSERT_NE(first, entries.end());
+    std::string logged = read_file(log_file);
+    fs::remove(log_file);
+    EXPECT_NE(logged.find(std::to_string(escaping_names.size()) + " names refused, the first \"" +
+                          *first + "\""),
+              std::string::npos)
+        << logged;
 
     for (const auto& c : cases) {
         EXPECT_EQ(read_file(run.install / c.written_as), c.entry) << c.entry;
