@@ -42,7 +42,8 @@ struct KeptFiles {
 // The install directory emptied of everything but the kept files.
 Result<void> reset_install_dir(const fs::path& dir, const KeptFiles& kept) {
     // What resists the removal stays, and the installation goes on over it.
-    (void)platform::remove_tree(dir);
+    auto cleared = platform::remove_tree(dir);
+    if (!cleared) log::event("the old installation is not wholly removed: " + cleared.error());
     std::error_code ignored;
     fs::remove(dir / kTemporaryArchiveName, ignored);
     auto prepared = platform::prepare_install_folder(dir);
