@@ -22,7 +22,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from e2e_test import Checks  # noqa: E402
-from windows_walk_test import POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine  # noqa: E402
+from windows_walk_test import (POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine,  # noqa: E402
+                               wait_for_programs_to_end)
 from installer_session import DriveFailure  # noqa: E402
 
 UNINSTALL_KEYS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -204,7 +205,12 @@ def check_entry(checks, machine, version, drive, install_dir):
     days = {time.strftime("%Y%m%d", time.localtime(time.time() - back)) for back in (0, 600)}
     checks.expect(f"{name}: InstallDate is the day of the install",
                   values.get("InstallDate", "")[len("REG_SZ "):] in days, values.get("InstallDate"))
-    checks.expect(f"{name}: no other value", len(values) == 11, sorted(values))
+    # Whether the Uninstall key was made by this installation: only then may its removal take
+    # an empty key along.
+    checks.expect(f"{name}: it records whether it made the Uninstall key",
+                  values.get("QuenlarkMadeUninstallKey") in ("REG_DWORD 0x1", "REG_DWORD 0x0"),
+                  values.get("QuenlarkMadeUninstallKey"))
+    checks.expect(f"{name}: no other value", len(values) == 12, sorted(values))
     return values.get("QuietUninstallString", "REG_SZ ")[len("REG_SZ "):]
 
 
@@ -261,7 +267,8 @@ def install_then_uninstall(env, machine, version, hosts):
     finally:
         hosts.stop()
     checks.expect("both shortcuts are made", links(env) == ["Quenlark.lnk", "Quenlark.lnk"], links(env))
-    checks.expect("the application is not started", not env.marker.exists())
+    # Whatever the installs started has ended by now, so a start would have left its line.
+    checks.expect("the application is not started", wait_for_programs_to_end(env) and not env.marker.exists())
 
     # D: was installed last, so the shortcuts start its program: its uninstall takes them, and
     # leaves C:'s installation alone.

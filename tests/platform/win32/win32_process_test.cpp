@@ -149,4 +149,24 @@ TEST(RunningCopies, StopsProcessesWithThatImageNameOnly) {
     ::CloseHandle(other);
 }
 
+// The uninstaller's rule: the folder decides, not the name, so another installation's copy
+// of the same program keeps running.
+TEST(RunningCopies, StopsProcessesInsideTheFolderOnly) {
+    TestChild target("running_in", "quenlark-desktop.exe");
+    TestChild bystander("running_in_other", "quenlark-desktop.exe");
+    HANDLE running = target.start({"sleep", "60"});
+    HANDLE other = bystander.start({"sleep", "60"});
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(other, nullptr);
+
+    stop_processes_in(target.dir());
+
+    EXPECT_EQ(::WaitForSingleObject(running, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "a copy outside the folder was stopped";
+    ::TerminateProcess(other, 0);
+    ::CloseHandle(running);
+    ::CloseHandle(other);
+}
+
 }  // namespace
