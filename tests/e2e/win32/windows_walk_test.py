@@ -239,6 +239,10 @@ class Hosts:
     def requests(self, host):
         return self.servers[host].requests() if host in self.servers else []
 
+    def stop(self):
+        for server in self.servers.values():
+            server.stop()
+
 
 def hosts_in_order(requests_by_host):
     """(host, path) of every request of one attempt, in the order the servers received them."""
@@ -256,10 +260,6 @@ def wait_for_programs_to_end(env):
         return True
     except subprocess.TimeoutExpired:
         return False
-
-    def stop(self):
-        for server in self.servers.values():
-            server.stop()
 
 
 def check_screenshots(checks, walk, dpi):
