@@ -14,6 +14,7 @@ import difflib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -341,6 +342,43 @@ def uninstall_window(env, machine, hosts):
     return checks.failed
 
 
+def held_folder(env, machine, hosts):
+    """A command prompt whose current folder is the install folder holds it: Windows cannot
+    remove it then. The quiet uninstall says so with status 1 before the hand-over, keeping the
+    uninstaller, its record and the entry; once the prompt has gone, the same command finishes."""
+    checks = Checks("held_folder")
+    install_dir = machine.drive_c / "Quenlark"
+    key = UNINSTALL_KEYS + "Quenlark"
+    hosts.start("archive", "archive")
+    try:
+        status, _, err = machine.run("install-held", env.installer, "--quiet", "--no-desktop-shortcut")
+    finally:
+        hosts.stop()
+    checks.expect("quiet install exits 0", status == 0, err.read_text())
+    command = windows_command_line((reg_query(machine.prefix, key) or {}).get("QuietUninstallString", "REG_SZ ")[7:])
+    prompt = subprocess.Popen([str(WINE_RUN), str(machine.prefix), "cmd", "/c", "echo ready& ping -n 600 127.0.0.1 >nul"],
+                              cwd=install_dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              start_new_session=True)
+    try:
+        checks.expect("the prompt runs in the install folder", "ready" in prompt.stdout.readline())
+        status, _, err = machine.run("uninstall-held", *command)
+        first = (err.read_text().splitlines() or [""])[0]
+        checks.expect("the quiet uninstall exits 1", status == 1, status)
+        checks.expect("its message names the folder in use",
+                      first.startswith("Cannot remove C:\\Quenlark: another program is using it"), first)
+        checks.expect("the uninstaller, its record and the entry stay for another try",
+                      (install_dir / "quenlark-uninstall.exe").is_file() and (install_dir / "uninstall.json").is_file()
+                      and reg_query(machine.prefix, key) is not None)
+        checks.expect("the program is removed meanwhile", not (install_dir / "quenlark").exists())
+    finally:
+        os.killpg(prompt.pid, signal.SIGKILL)
+        prompt.wait()
+    status, _, err = machine.run("uninstall-held-again", *command)
+    checks.expect("once the prompt has gone the same command exits 0", status == 0, err.read_text())
+    checks.expect("and everything goes", wait_until_gone(machine, install_dir, key))
+    return checks.failed
+
+
 ROWS = [
     # (name, options, what the hosts serve or None for no server, status, start of stderr)
     ("bad_option", ["--quiet", "--language", "fr"], None, 2, "--language wants en or zh"),
@@ -376,6 +414,7 @@ def main(argv):
         failed += uninstall_window(env, machine, hosts)
     finally:
         env.relay.stop()
+    failed += held_folder(env, machine, hosts)
     failed += exit_status_rows(env, machine, hosts)
     shutil.rmtree(env.install_dir, ignore_errors=True)
     if failed:
