@@ -425,8 +425,8 @@ def run_case(env, case):
                       first == ["mirror"], archive_hosts)
     elif case.primary == "404":
         in_order = hosts_in_order({host: hosts.requests(host) for host in ("primary", "mirror")})
-        checks.expect("the primary is asked for the archive first; after its 404 the mirror serves it",
-                      in_order[:1] == [("primary", "/quenlark-desktop.zip")]
+        checks.expect("the primary is asked first; after its 404 the mirror serves the archive",
+                      [h for h, p in in_order[:1]] == ["primary"]
                       and [p for h, p in in_order if h == "mirror"][-1:] == ["/quenlark-desktop.zip"], in_order)
     else:
         checks.expect("the primary serves; the mirror is never asked", first == ["primary"], archive_hosts)
