@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -28,7 +30,28 @@ std::optional<nlohmann::json> read_json(const fs::path& file) {
     return json;
 }
 
-std::optional<InstallRecord> record_from(const nlohmann::json& json) {
+// A NUL inside the JSON string survives parsing, while the OS's calls stop at it, so the
+// path checked would not be the path used; other control characters have no place in a path.
+bool has_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+// The text itself never reaches a message: it may hold anything.
+std::optional<std::string> path_fault(std::string_view text) {
+    if (has_control_character(text)) return "holds a control character";
+    if (!path_from_text(text).is_absolute()) return "is not an absolute path";
+    return std::nullopt;
+}
+
+bool lies_inside(const fs::path& path, const fs::path& dir) {
+    fs::path relative = path.lexically_normal().lexically_relative(dir.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+Result<InstallRecord> record_from(const nlohmann::json& json) {
     auto text = [&](const char* key) -> std::optional<std::string> {
         auto it = json.find(key);
         if (it == json.end() || !it->is_string()) return std::nullopt;
@@ -38,22 +61,41 @@ std::optional<InstallRecord> record_from(const nlohmann::json& json) {
     auto executable = text("executable");
     auto shortcuts = json.find("shortcuts");
     if (!dir || !executable || shortcuts == json.end() || !shortcuts->is_array())
-        return std::nullopt;
-    InstallRecord record{path_from_text(*dir), path_from_text(*executable), {}};
-    for (const auto& item : *shortcuts)
-        if (item.is_string()) record.shortcuts.push_back(path_from_text(item.get<std::string>()));
+        return fail("the record lacks a field");
+    if (auto fault = path_fault(*dir)) return fail("its install folder " + *fault);
+    if (auto fault = path_fault(*executable)) return fail("its program " + *fault);
+    InstallRecord record{path_from_text(*dir), path_from_text(*executable), {}, {}};
+    if (!lies_inside(record.executable, record.install_dir))
+        return fail("its program lies outside its install folder");
+    for (const auto& item : *shortcuts) {
+        if (!item.is_string()) continue;
+        const std::string shortcut = item.get<std::string>();
+        if (auto fault = path_fault(shortcut))
+            record.refused.push_back("Left a recorded shortcut alone: its path " + *fault + ".");
+        else
+            record.shortcuts.push_back(path_from_text(shortcut));
+    }
     return record;
 }
 
 }  // namespace
 
-std::optional<InstallRecord> read_install_record(const fs::path& install_dir) {
+Result<InstallRecord> load_install_record(const fs::path& install_dir) {
+    const std::string refused = "No installation to remove in " + path_text(install_dir);
     auto json = read_json(install_dir / kRecordFileName);
-    if (!json) return std::nullopt;
+    if (!json) return fail(refused);
     auto record = record_from(*json);
+    if (!record) return fail(refused + ": " + record.error());
     // A record copied or moved elsewhere must not make another folder removable.
-    if (!record || !same_file(record->install_dir, install_dir)) return std::nullopt;
+    if (!same_file(record->install_dir, install_dir))
+        return fail(refused + ": its record names another folder");
     return record;
+}
+
+std::optional<InstallRecord> read_install_record(const fs::path& install_dir) {
+    auto record = load_install_record(install_dir);
+    if (!record) return std::nullopt;
+    return std::move(*record);
 }
 
 Result<void> write_install_record(const InstallRecord& record) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/result.h"
@@ -16,9 +17,17 @@ struct InstallRecord {
     std::filesystem::path install_dir;
     std::filesystem::path executable;
     std::vector<std::filesystem::path> shortcuts;  // each shortcut file actually written
+    // Entries of the file that were not taken, each as a sentence; never written back.
+    std::vector<std::string> refused;
 };
 
-// The record in `install_dir`, when there is one that names that very directory.
+// The record in `install_dir`. The file lies in a folder its user can write, so it is read as
+// untrusted input: both paths must be absolute and free of control characters, the folder
+// must be `install_dir` itself and the program must lie inside it. A shortcut entry that
+// breaks the first rule is left out and named in `refused`. Fails with a sentence saying why.
+Result<InstallRecord> load_install_record(const std::filesystem::path& install_dir);
+
+// The same, for callers that only need to know whether there is a sound record.
 std::optional<InstallRecord> read_install_record(const std::filesystem::path& install_dir);
 
 Result<void> write_install_record(const InstallRecord& record);

@@ -47,8 +47,10 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
 }
 
 ExitStatus quiet_uninstall() {
-    auto removed = uninstall::uninstall_self();
+    auto removed = uninstall::uninstall_self(uninstall::Asker::Script);
     if (!removed) return failure(removed.error(), ExitStatus::Failed);
+    // What was left alone on purpose does not fail the removal, but is named.
+    for (const auto& refusal : removed->refused) platform::write_standard_error(refusal + "\n");
     return ExitStatus::Success;
 }
 

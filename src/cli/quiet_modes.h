@@ -14,7 +14,7 @@ ExitStatus quiet_install(const Options& options, install::InstallServices& servi
                          const commands::ShortcutServices& shortcut_services);
 
 // Removes the installation the running uninstaller belongs to; one line on standard error
-// when something is left.
+// when something resists (status Failed), and one per recorded item left alone on purpose.
 ExitStatus quiet_uninstall();
 
 // The uninstaller's copy: once the uninstaller has ended, removes its file, record and folder

@@ -3,6 +3,7 @@
 // hands that last step over to a copy of itself in a private temporary folder, which waits
 // for the original to end and then has its own folder removed once it has ended too.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace quenlark::platform {
 
 // True where a running program may remove its own file, so no handover is needed.
 bool own_file_removable_while_running();
+
+// Whether `folder`, once empty, could be removed now: on Windows a folder that another program
+// holds open (a command prompt whose current folder it is) cannot be. Moves this process's own
+// current directory out of the folder first. Fails naming the folder and the cause.
+Result<void> check_folder_not_held(const std::filesystem::path& folder);
 
 // Copies this program into a new folder of the private temporary directory and starts the
 // copy with `args` followed by "--after" and a handle on this process. The current

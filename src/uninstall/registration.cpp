@@ -30,7 +30,7 @@ Result<void> copy_uninstaller(const fs::path& install_dir) {
 // installation's, and the shortcut command may not run again.
 Result<void> write_record(const fs::path& install_dir, const fs::path& executable) {
     auto previous = app_layout::read_install_record(install_dir);
-    app_layout::InstallRecord record{install_dir, executable, {}};
+    app_layout::InstallRecord record{install_dir, executable, {}, {}};
     if (previous) record.shortcuts = previous->shortcuts;
     return app_layout::write_install_record(record);
 }

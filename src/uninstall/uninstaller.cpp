@@ -1,18 +1,19 @@
 #include "uninstall/uninstaller.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
-#include "commands/shortcuts/shortcut_writer.h"
 #include "platform/app_list_entry.h"
-#include "platform/own_executable.h"
 #include "platform/running_copies.h"
 #include "platform/tree_removal.h"
 #include "platform/utf8.h"
-#include "uninstall/shortcut_target.h"
+#include "uninstall/kill_point.h"
+#include "uninstall/shortcut_rule.h"
 
 namespace quenlark::uninstall {
 namespace {
@@ -27,11 +28,25 @@ struct FirstFailure {
     void note(const fs::path& path, const std::error_code& error) {
         if (!message) message = "Cannot remove " + path_text(path) + ": " + error.message();
     }
+    Result<void> result() const {
+        if (message) return fail(*message);
+        return {};
+    }
 };
 
 void remove_tree(const fs::path& path, FirstFailure& failure) {
     auto removed = platform::remove_tree(path);
     if (!removed && !failure.message) failure.message = removed.error();
+}
+
+// A program that has just ended, or a helper of the window, may hold a file a moment longer.
+Result<void> remove_retried(const fs::path& path) {
+    std::error_code error;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (fs::remove(path, error) || !error) return {};
+    }
+    return fail("Cannot remove " + path_text(path) + ": " + error.message());
 }
 
 // Everything in the folder except what lets the user come back: the record and the
@@ -46,68 +61,61 @@ Result<void> remove_contents(const fs::path& install_dir) {
         if (it->path() != keep[0] && it->path() != keep[1]) remove_tree(it->path(), failure);
     }
     if (error) failure.note(install_dir, error);
-    if (failure.message) return fail(*failure.message);
-    return {};
+    return failure.result();
 }
 
-// Only files of the shortcut's own name: the record sits in a folder the user can write, so
-// it must not be able to name any other file that happens to mention the program.
-void remove_shortcuts(const app_layout::InstallRecord& record) {
-    const std::string name = commands::built_in_writer(platform::native_shortcut_style()).file_name;
+// A shortcut already gone is no failure; one the rules do not allow is left and named.
+Result<void> remove_shortcuts(const app_layout::InstallRecord& record, Outcome& outcome) {
+    FirstFailure failure;
     for (const auto& shortcut : record.shortcuts) {
         std::error_code error;
-        if (shortcut.filename() == name && shortcut_starts(shortcut, record.executable))
-            fs::remove(shortcut, error);
-    }
-}
-
-// The record goes after the uninstaller: while the uninstaller's own file resists, the record
-// keeps the installation listed.
-Result<void> remove_last(const fs::path& install_dir) {
-    FirstFailure failure;
-    for (const fs::path& path : {install_dir / app_layout::uninstaller_name(),
-                                 install_dir / app_layout::kRecordFileName, install_dir}) {
-        std::error_code error;
-        if (!fs::remove(path, error) && error) {
-            failure.note(path, error);
-            break;
+        if (fs::symlink_status(shortcut, error).type() == fs::file_type::not_found) continue;
+        if (auto refusal = shortcut_refusal(shortcut, record.executable)) {
+            outcome.refused.push_back(*refusal);
+            continue;
         }
+        if (!fs::remove(shortcut, error) && error) failure.note(shortcut, error);
     }
-    if (failure.message) return fail(*failure.message);
-    return {};
+    return failure.result();
 }
 
 }  // namespace
 
-Result<void> empty_installation(const fs::path& install_dir) {
-    auto record = app_layout::read_install_record(install_dir);
-    if (!record) return fail("No installation to remove in " + path_text(install_dir));
-    platform::stop_processes_named(app_layout::kMainExecutableName);
-    auto emptied = remove_contents(install_dir);
-    if (!emptied) return emptied;
-    remove_shortcuts(*record);
-    return {};
+Result<Outcome> empty_installation(const fs::path& install_dir) {
+    auto record = app_layout::load_install_record(install_dir);
+    if (!record) return fail(record);
+    platform::stop_processes_in(install_dir);
+    if (auto emptied = remove_contents(install_dir); !emptied) return fail(emptied);
+    kill_point("contents");
+    Outcome outcome{record->refused};
+    if (auto removed = remove_shortcuts(*record, outcome); !removed) return fail(removed);
+    kill_point("shortcuts");
+    return outcome;
 }
 
+// The entry goes first, while the uninstaller is still there: an uninstall ended at any point
+// leaves either an entry that can finish it or no entry at all, never one leading nowhere.
+// The entry is named after the folder as the installer spelled it, not after the drive the
+// uninstaller happens to be started from.
 Result<void> finish_uninstall(const fs::path& install_dir) {
-    if (!app_layout::read_install_record(install_dir))
-        return fail("No installation to remove in " + path_text(install_dir));
-    auto gone = remove_last(install_dir);
-    if (!gone) return gone;
-    // Only now: while anything of the folder is left, the app list leads the user back to it.
-    return platform::remove_app_list_entry(install_dir);
+    auto record = app_layout::load_install_record(install_dir);
+    if (!record) return fail(record);
+    if (auto unlisted = platform::remove_app_list_entry(record->install_dir); !unlisted)
+        return unlisted;
+    kill_point("entry");
+    // The record goes after the uninstaller: while the uninstaller's own file resists, the
+    // record keeps the folder recognisable as an installation to finish removing.
+    if (auto gone = remove_retried(install_dir / app_layout::uninstaller_name()); !gone)
+        return gone;
+    if (auto gone = remove_retried(install_dir / app_layout::kRecordFileName); !gone) return gone;
+    return remove_retried(install_dir);
 }
 
-Result<void> uninstall_installation(const fs::path& install_dir) {
+Result<Outcome> uninstall_installation(const fs::path& install_dir) {
     auto emptied = empty_installation(install_dir);
     if (!emptied) return emptied;
-    return finish_uninstall(install_dir);
-}
-
-Result<fs::path> own_installation() {
-    auto self = platform::own_executable();
-    if (!self) return fail(self);
-    return self->parent_path();
+    if (auto finished = finish_uninstall(install_dir); !finished) return fail(finished);
+    return emptied;
 }
 
 }  // namespace quenlark::uninstall

@@ -371,6 +371,68 @@ def check_resisting_file(env):
     return checks.failed
 
 
+# Where an uninstall can be cut short (the test build's kill points), and what the user finds
+# then: the step's work done, the record and the uninstaller still there.
+KILL_POINTS = ("contents", "shortcuts", "entry")
+
+
+def check_killed_then_finished(env):
+    """An uninstall ended abruptly after each of its steps, as a power cut would end it; the
+    start-menu action's command, run again, finishes the removal."""
+    checks = Checks("killed_then_finished")
+    for point in KILL_POINTS:
+        sandbox = Sandbox(env, f"killed_after_{point}")
+        sandbox.menu.mkdir(parents=True)
+        (sandbox.home / "Desktop").mkdir()
+        before = sandbox.listing()
+        with server_for(env, sandbox, "archive"):
+            installed = sandbox.run(env.installer, "--quiet")
+        checks.expect(f"{point}: quiet install exits 0", installed.returncode == 0, installed.stderr)
+        command = uninstall_command(sandbox.menu / "Quenlark.desktop")
+        killed = subprocess.run([*command, "--quiet"], capture_output=True, text=True, timeout=300,
+                                env=dict(sandbox.environment, QUENLARK_TEST_KILL_AT=point))
+        checks.expect(f"{point}: the uninstall was cut short there", killed.returncode == 9,
+                      (killed.returncode, killed.stderr))
+        left = sorted(p.name for p in sandbox.install_dir.iterdir()) if sandbox.install_dir.exists() else []
+        checks.expect(f"{point}: the record and the uninstaller are left, the program is not",
+                      left == ["quenlark-uninstall", "uninstall.json"], left)
+        checks.expect(f"{point}: the start-menu entry goes with the shortcuts, not before",
+                      (sandbox.menu / "Quenlark.desktop").exists() == (point == "contents"))
+        finished = sandbox.run(*command, "--quiet")
+        checks.expect(f"{point}: running the command again finishes with 0", finished.returncode == 0
+                      and not finished.stderr, finished.stderr)
+        checks.expect(f"{point}: the home folder is as before the install", sandbox.listing() == before,
+                      sorted(set(sandbox.listing()) ^ set(before)))
+    return checks.failed
+
+
+def check_other_copies_survive(env):
+    """Only the programs inside the folder being removed are stopped: the same program started
+    from another folder keeps running."""
+    checks = Checks("other_copies_survive")
+    sandbox = Sandbox(env, "other_copies_survive")
+    with server_for(env, sandbox, "archive"):
+        installed = sandbox.run(env.installer, "--quiet")
+    checks.expect("quiet install exits 0", installed.returncode == 0, installed.stderr)
+    elsewhere = sandbox.work / "elsewhere" / "quenlark-desktop.exe"
+    elsewhere.parent.mkdir()
+    shutil.copy2(sandbox.install_dir / "quenlark" / "quenlark-desktop.exe", elsewhere)
+    other = subprocess.Popen([str(elsewhere)], env=sandbox.environment, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    checks.expect("the other copy runs", wait_for(sandbox.launched.exists) and other.poll() is None)
+    sandbox.launched.unlink(missing_ok=True)
+    app = start_app(sandbox, checks)
+    removed = sandbox.run(sandbox.install_dir / "quenlark-uninstall", "--uninstall", "--quiet")
+    checks.expect("quiet uninstall exits 0", removed.returncode == 0, removed.stderr)
+    checks.expect("the installed copy was stopped", wait_for(lambda: app.poll() is not None), "still running")
+    checks.expect("the copy from another folder still runs", other.poll() is None, other.returncode)
+    for process in (app, other):
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+    return checks.failed
+
+
 def main(argv):
     if "--inside-xvfb" not in argv:
         # A session bus, as a desktop session has: without one the application's toolkit starts
@@ -383,6 +445,8 @@ def main(argv):
         failed += check_failure_row(env, row)
     failed += check_install_then_uninstall(env)
     failed += check_resisting_file(env)
+    failed += check_killed_then_finished(env)
+    failed += check_other_copies_survive(env)
     failed += check_uninstall_window(env)
     if failed:
         print("FAILED:\n  " + "\n  ".join(failed))

@@ -5,7 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import { openPage, startSession } from './support/page_session.mjs';
 import { activeStep, text, transitionMs } from './support/wizard_walk.mjs';
 
-const folder = '/home/ada/Quenlark & co';
+// "$&" and "$'" would be expanded by a string replacement.
+const folder = "/home/ada/Quenlark & co $& $'";
 const query = (lang) => `?uninstall&lang=${lang}&folder=${encodeURIComponent(folder)}`;
 const resisting = `Cannot remove ${folder}/quenlark/locked/held.dat: Permission denied`;
 

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "app_layout/install_record.h"
+#include "commands/shortcuts/desktop_entry_writer.h"
 #include "commands/shortcuts/shortcut_sandbox.h"
 #include "commands/shortcuts/shortcuts.h"
 #include "uninstall/registration.h"
@@ -27,12 +30,19 @@ void write(const fs::path& file, const std::string& text) {
 }
 
 // A folder whose entries cannot be removed. As root (CI) permissions do not stop a removal,
-// so a read-only tmpfs does; elsewhere the folder loses its write right.
+// so a read-only tmpfs does (or the folder bound read-only onto itself, to keep what it
+// holds); elsewhere the folder loses its write right.
 class LockedFolder {
 public:
-    explicit LockedFolder(const fs::path& dir) : m_dir(dir) {
+    enum Contents { Replaced, Kept };
+
+    explicit LockedFolder(const fs::path& dir, Contents contents = Replaced) : m_dir(dir) {
         fs::create_directories(dir);
-        if (::geteuid() == 0) {
+        if (::geteuid() == 0 && contents == Kept) {
+            m_mounted = ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            if (m_mounted)
+                ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+        } else if (::geteuid() == 0) {
             m_mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") == 0;
             write(dir / "held.dat", "held");
             if (m_mounted)
@@ -117,7 +127,13 @@ TEST_F(Uninstaller, RemovesTheFolderAndItsOwnShortcutsOnly) {
     record.shortcuts.push_back(renamed);
     ASSERT_TRUE(app_layout::write_install_record(record));
 
-    ASSERT_TRUE(uninstall_installation(install_dir()));
+    auto removed = uninstall_installation(install_dir());
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->refused,
+              (std::vector<std::string>{
+                  "Left " + desktop_entry().string() +
+                      " alone: it no longer starts this installation's program.",
+                  "Left " + renamed.string() + " alone: it is not named Quenlark.desktop."}));
     EXPECT_FALSE(fs::exists(install_dir()));
     EXPECT_FALSE(fs::exists(menu_entry()));
     EXPECT_TRUE(fs::exists(desktop_entry()));
@@ -146,6 +162,28 @@ TEST_F(Uninstaller, AFileThatResistsIsNamedAndTheRegistrationStaysForRetry) {
     EXPECT_FALSE(fs::exists(menu_entry()));
 }
 
+// A shortcut that resists is a failure like a file of the folder: named, and the record and
+// the uninstaller kept so that the removal can be finished later.
+TEST_F(Uninstaller, AShortcutThatResistsIsNamedAndTheRegistrationStays) {
+    install();
+    LockedFolder menu(m_sandbox.start_menu(), LockedFolder::Kept);
+
+    auto first = uninstall_installation(install_dir());
+    ASSERT_FALSE(first);
+    EXPECT_TRUE(first.error().starts_with("Cannot remove " + menu_entry().string() + ": "))
+        << first.error();
+    EXPECT_FALSE(fs::exists(desktop_entry()));
+    EXPECT_FALSE(fs::exists(executable()));
+    for (const fs::path& kept :
+         {install_dir() / "uninstall.json", install_dir() / "quenlark-uninstall", menu_entry()})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+
+    menu.unlock();
+    ASSERT_TRUE(uninstall_installation(install_dir()));
+    EXPECT_FALSE(fs::exists(install_dir()));
+    EXPECT_FALSE(fs::exists(menu_entry()));
+}
+
 TEST_F(Uninstaller, ARecordOfAnotherFolderRemovesNothing) {
     install();
     fs::path elsewhere = home() / "Elsewhere";
@@ -154,9 +192,140 @@ TEST_F(Uninstaller, ARecordOfAnotherFolderRemovesNothing) {
 
     auto refused = uninstall_installation(elsewhere);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "No installation to remove in " + elsewhere.string());
+    EXPECT_EQ(refused.error(), "No installation to remove in " + elsewhere.string() +
+                                   ": its record names another folder");
     EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
     EXPECT_TRUE(fs::exists(menu_entry()));
+}
+
+// The record lies in a folder its user can write and may be edited by hand: each row is an
+// edit that would have made the uninstaller remove something that is not its own.
+class RecordChecks;
+
+struct RecordCase {
+    const char* name;
+    // Edits the record; gives the file that must survive.
+    std::function<fs::path(RecordChecks& fixture, nlohmann::json& record)> edit;
+    bool whole_record_refused;  // else the one shortcut is left, and named
+    const char* program = "quenlark-uninstall";
+};
+
+void PrintTo(const RecordCase& row, std::ostream* out) { *out << row.name; }
+
+class RecordChecks : public Uninstaller, public ::testing::WithParamInterface<RecordCase> {
+public:
+    ~RecordChecks() override { fs::current_path(m_start_dir); }
+
+    fs::path folder() const { return install_dir(); }
+    fs::path home_dir() const { return home(); }
+    fs::path data_file() const { return install_dir() / "quenlark" / "data" / "a.bin"; }
+
+    // A desktop entry of the user's own that starts `program`.
+    fs::path users_entry(const fs::path& file, const std::string& program) {
+        write(file, "[Desktop Entry]\nType=Application\nName=Mine\nExec=" +
+                        commands::desktop_string_value(commands::desktop_exec_argument(program)) +
+                        "\n");
+        return file;
+    }
+
+protected:
+    // What the running uninstaller does: find its installation from its own file, remove it.
+    Result<Outcome> uninstall_as(const fs::path& program) {
+        auto dir = installation_of(program);
+        if (!dir) return fail(dir);
+        return uninstall_installation(*dir);
+    }
+
+private:
+    fs::path m_start_dir = fs::current_path();
+};
+
+TEST_P(RecordChecks, LeavesWhatIsNotItsOwn) {
+    install();
+    const fs::path record_file = install_dir() / "uninstall.json";
+    auto record = nlohmann::json::parse(read_file(record_file));
+    const fs::path survivor = GetParam().edit(*this, record);
+    write(record_file, record.dump());
+
+    auto removed = uninstall_as(install_dir() / GetParam().program);
+    EXPECT_TRUE(fs::exists(survivor)) << survivor;
+    if (GetParam().whole_record_refused) {
+        ASSERT_FALSE(removed);
+        EXPECT_TRUE(fs::exists(record_file));
+        EXPECT_TRUE(fs::exists(menu_entry()));
+        return;
+    }
+    ASSERT_TRUE(removed) << removed.error();
+    ASSERT_EQ(removed->refused.size(), 1u);
+    EXPECT_TRUE(removed->refused[0].starts_with("Left ")) << removed->refused[0];
+    EXPECT_FALSE(fs::exists(install_dir()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uninstaller, RecordChecks,
+    ::testing::Values(
+        // The OS's calls stop at the NUL, so the file before it would be the one removed.
+        RecordCase{"NulInAShortcut",
+                   [](RecordChecks& t, nlohmann::json& record) {
+                       fs::path saved = t.users_entry(
+                           t.home_dir() / "Documents" / "saved.desktop",
+                           (t.folder() / "quenlark" / "quenlark-desktop.exe").string());
+                       record["shortcuts"].push_back(saved.string() + std::string(1, '\0') +
+                                                     "/Quenlark.desktop");
+                       return saved;
+                   },
+                   false},
+        RecordCase{"ShortcutOutsideTheShortcutFolders",
+                   [](RecordChecks& t, nlohmann::json& record) {
+                       fs::path mine = t.users_entry(
+                           t.home_dir() / "Quenlark.desktop",
+                           (t.folder() / "quenlark" / "quenlark-desktop.exe").string());
+                       record["shortcuts"].push_back(mine.string());
+                       return mine;
+                   },
+                   false},
+        // Started from a shell whose current folder is another installation's, "." names it.
+        RecordCase{"RelativeInstallFolder",
+                   [](RecordChecks& t, nlohmann::json& record) {
+                       record["installDir"] = ".";
+                       fs::current_path(t.folder());
+                       return t.data_file();
+                   },
+                   true},
+        RecordCase{"AnotherFolder",
+                   [](RecordChecks& t, nlohmann::json& record) {
+                       fs::path other = t.home_dir() / "Other" / "Quenlark";
+                       write(other / "keep.txt", "mine");
+                       record["installDir"] = other.string();
+                       return other / "keep.txt";
+                   },
+                   true},
+        // Else a shortcut starting any program the record names would count as ours.
+        RecordCase{"ProgramOutsideTheFolder",
+                   [](RecordChecks& t, nlohmann::json& record) {
+                       fs::path mine = t.users_entry(t.home_dir() / "Desktop" / "Quenlark.desktop",
+                                                     "/usr/bin/true");
+                       record["executable"] = "/usr/bin/true";
+                       return mine;
+                   },
+                   true},
+        RecordCase{"WrongProgramName",
+                   [](RecordChecks& t, nlohmann::json&) { return t.data_file(); }, true,
+                   "quenlark-installer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Uninstaller, AFolderOfAnotherNameIsNoInstallation) {
+    install();
+    const fs::path renamed = home() / "Tools";
+    fs::rename(install_dir(), renamed);
+    auto record = nlohmann::json::parse(read_file(renamed / "uninstall.json"));
+    record["installDir"] = renamed.string();
+    write(renamed / "uninstall.json", record.dump());
+
+    auto found = installation_of(renamed / "quenlark-uninstall");
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), "No installation to remove in " + renamed.string() +
+                                 ": an install folder is named Quenlark");
 }
 
 }  // namespace

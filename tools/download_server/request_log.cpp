@@ -1,5 +1,6 @@
 #include "download_server/request_log.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "download_server/scenario.h"
@@ -20,6 +21,9 @@ RequestLog::RequestLog(const std::filesystem::path& file) {
 
 void RequestLog::add(RecordedRequest request) {
     std::lock_guard lock(m_mutex);
+    request.received_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     if (m_file.is_open()) m_file << to_json_line(request) << '\n' << std::flush;
     m_requests.push_back(std::move(request));
 }
@@ -30,11 +34,9 @@ std::vector<RecordedRequest> RequestLog::all() const {
 }
 
 std::string to_json_line(const RecordedRequest& request) {
-    nlohmann::json line = {{"method", request.method},
-                           {"host", request.host},
-                           {"path", request.path},
-                           {"query", request.query},
-                           {"headers", request.headers}};
+    nlohmann::json line = {{"method", request.method},   {"host", request.host},
+                           {"path", request.path},       {"query", request.query},
+                           {"headers", request.headers}, {"received_ns", request.received_ns}};
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

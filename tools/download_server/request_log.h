@@ -2,9 +2,11 @@
 // Every request the server received, in arrival order, kept in memory and optionally
 // appended to a file as JSON lines:
 //   {"method":"GET","host":"127.0.0.1:4443","path":"/quenlark-desktop.zip","query":"_t=1",
-//    "headers":{"user-agent":"...","accept":"*/*"}}
-// Header names are lower case; a repeated header keeps its first value.
+//    "headers":{"user-agent":"...","accept":"*/*"},"received_ns":1734512345678901234}
+// Header names are lower case; a repeated header keeps its first value. The time of arrival
+// is the system clock's, so that the logs of two servers can be put in one order.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,6 +23,7 @@ struct RecordedRequest {
     std::string path;
     std::string query;  // without the "?"
     std::map<std::string, std::string> headers;
+    std::int64_t received_ns = 0;  // set by RequestLog::add
 
     std::string host_name() const;  // without the port
     std::optional<std::string> header(const std::string& lower_case_name) const;

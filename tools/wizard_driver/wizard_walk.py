@@ -4,6 +4,8 @@ import re
 import time
 from dataclasses import dataclass, field
 
+from installer_session import DriveFailure
+
 # What the person expects to read, by language.
 TEXTS = {
     "en": {
@@ -96,12 +98,16 @@ def to_progress_step(session, walk):
     session.wait_for("the progress step", lambda page: page["step"] == "stepProgress")
 
 
-def watch_install(session, walk, on_progress=None):
+def watch_install(session, walk, on_progress=None, deadline_s=600):
     """Follows the progress step until the completion step or the failure block shows, and keeps
     the progress the page recorded showing. `on_progress(session, page, percent)` may act while
-    the download runs; returning True stops the watch."""
+    the download runs; returning True stops the watch. An install that reaches neither end
+    within `deadline_s` is reported as stuck, so that the run's report still comes out."""
     shot_taken = False
+    deadline = time.monotonic() + deadline_s
     while True:
+        if time.monotonic() > deadline:
+            raise DriveFailure(f"the install reached neither its end nor a failure in {deadline_s} s")
         page = session.state()
         walk.progress_shown = page["record"]["progress"]
         if page["step"] == "stepComplete":

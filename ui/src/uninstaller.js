@@ -28,7 +28,8 @@ function closeWindow() {
 function applyTexts(folder) {
   const text = (key) => textIn(lang, key);
   document.documentElement.lang = lang === 'zh' ? 'zh-CN' : 'en';
-  byId('uninstallConfirmTitle').textContent = text('uninstallConfirm').replace('{folder}', folder);
+  // Split and joined, not replaced: a replacement string would expand "$&" in a folder's name.
+  byId('uninstallConfirmTitle').textContent = text('uninstallConfirm').split('{folder}').join(folder);
   byId('uninstallFolder').textContent = folder;
   byId('btnUninstallCancel').textContent = text('cancel');
   byId('btnUninstallConfirm').textContent = text('uninstall');

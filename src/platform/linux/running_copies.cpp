@@ -1,7 +1,9 @@
 #include "platform/running_copies.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -17,19 +19,19 @@ bool owned_by_current_user(const std::filesystem::path& proc_entry) {
     return ::stat(proc_entry.c_str(), &info) == 0 && info.st_uid == ::getuid();
 }
 
-// The executable's file name; the kernel appends " (deleted)" when the file was replaced.
-std::string executable_name_of(const std::filesystem::path& proc_entry) {
+// The executable's path; the kernel appends " (deleted)" when the file was replaced.
+std::filesystem::path executable_of(const std::filesystem::path& proc_entry) {
     std::error_code error;
-    std::string name = std::filesystem::read_symlink(proc_entry / "exe", error).filename();
+    std::string path = std::filesystem::read_symlink(proc_entry / "exe", error);
     constexpr std::string_view kDeleted = " (deleted)";
-    if (name.size() > kDeleted.size() && name.ends_with(kDeleted))
-        name.resize(name.size() - kDeleted.size());
-    return name;
+    if (path.size() > kDeleted.size() && path.ends_with(kDeleted))
+        path.resize(path.size() - kDeleted.size());
+    return path;
 }
 
-}  // namespace
-
-void stop_processes_named(std::string_view executable_name) {
+// The other processes of this user, by number and /proc entry.
+template <class Visit>
+void for_each_own_process(Visit visit) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         std::string pid_text = entry.path().filename();
@@ -38,8 +40,47 @@ void stop_processes_named(std::string_view executable_name) {
             std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
         if (parse_error != std::errc{} || end != pid_text.data() + pid_text.size()) continue;
         if (pid == ::getpid() || !owned_by_current_user(entry.path())) continue;
-        if (executable_name_of(entry.path()) == executable_name) ::kill(pid, SIGKILL);
+        visit(pid, entry.path());
     }
+}
+
+bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto relative = path.lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+int signal_through(int pidfd, int signal) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+// A pidfd holds on to the process itself, and its signals reach that process or none. The
+// process is alive both when the pidfd is opened and after /proc was read (signal 0), so its
+// number cannot have passed to another process in between: what was read was its own.
+void stop_if_inside(pid_t pid, const std::filesystem::path& proc_entry,
+                    const std::filesystem::path& folder) {
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) return;
+    const bool inside = lies_inside(executable_of(proc_entry), folder);
+    if (inside && signal_through(pidfd, 0) == 0 && signal_through(pidfd, SIGKILL) == 0) {
+        // Readable once the process has ended; a moment is enough for a killed process.
+        pollfd ended{pidfd, POLLIN, 0};
+        ::poll(&ended, 1, 2000);
+    }
+    ::close(pidfd);
+}
+
+}  // namespace
+
+void stop_processes_named(std::string_view executable_name) {
+    for_each_own_process([&](pid_t pid, const std::filesystem::path& proc_entry) {
+        if (executable_of(proc_entry).filename() == executable_name) ::kill(pid, SIGKILL);
+    });
+}
+
+void stop_processes_in(const std::filesystem::path& folder) {
+    for_each_own_process([&](pid_t pid, const std::filesystem::path& proc_entry) {
+        stop_if_inside(pid, proc_entry, folder);
+    });
 }
 
 }  // namespace quenlark::platform

@@ -18,7 +18,9 @@ constexpr const wchar_t* kUninstallKeys =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // One key per installation: the one on C: under the plain name, any other as "Quenlark (D:)",
-// so that a second drive's installation never replaces the first one's entry.
+// so that a second drive's installation never replaces the first one's entry. The uninstaller
+// passes the folder as its record spells it, so a drive letter the uninstaller was started
+// through (a subst drive) does not pick another installation's key.
 std::wstring entry_name(const fs::path& install_dir) {
     std::wstring drive = install_dir.root_name().wstring();
     std::transform(drive.begin(), drive.end(), drive.begin(),
@@ -63,11 +65,35 @@ private:
     HKEY m_key;
 };
 
-// A user's profile may have no Uninstall key until our first entry creates it; once the last
-// entry is gone, an empty one is ours to take back. A key holding any value or entry stays.
-void remove_empty_uninstall_key() {
+// A user's profile may have no Uninstall key until our first entry creates it. The entry
+// remembers doing so, a reinstall carries that over, and only then is an empty key taken back.
+constexpr const wchar_t* kMadeUninstallKey = L"QuenlarkMadeUninstallKey";
+
+std::wstring uninstall_key_path() {
     std::wstring path = kUninstallKeys;
     path.pop_back();
+    return path;
+}
+
+bool key_exists(const std::wstring& path) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &opened) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool entry_made_uninstall_key(const std::wstring& entry_path) {
+    DWORD made = 0, size = sizeof made;
+    return RegGetValueW(HKEY_CURRENT_USER, entry_path.c_str(), kMadeUninstallKey, RRF_RT_REG_DWORD,
+                        nullptr, &made, &size) == ERROR_SUCCESS &&
+           made == 1;
+}
+
+// A key holding any value or entry stays.
+void remove_empty_uninstall_key() {
+    const std::wstring path = uninstall_key_path();
     HKEY opened = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, &opened) !=
         ERROR_SUCCESS)
@@ -86,6 +112,8 @@ void remove_empty_uninstall_key() {
 Result<void> write_app_list_entry(const AppListEntry& entry) {
     const std::wstring name = entry_name(entry.install_dir);
     const std::wstring path = kUninstallKeys + name;
+    const DWORD made_uninstall_key =
+        entry_made_uninstall_key(path) || !key_exists(uninstall_key_path()) ? 1 : 0;
     // A reinstall starts from an empty key, so no value of the earlier install outlives it.
     LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
@@ -111,6 +139,7 @@ Result<void> write_app_list_entry(const AppListEntry& entry) {
         {L"EstimatedSize", size_in_kib(entry.size_bytes)},
         {L"NoModify", 1},
         {L"NoRepair", 1},
+        {kMadeUninstallKey, made_uninstall_key},
     };
     for (const auto& [value, text] : texts) {
         if ((status = key.set(value, text)) != ERROR_SUCCESS)
@@ -125,10 +154,11 @@ Result<void> write_app_list_entry(const AppListEntry& entry) {
 
 Result<void> remove_app_list_entry(const fs::path& install_dir) {
     const std::wstring path = kUninstallKeys + entry_name(install_dir);
+    const bool made_uninstall_key = entry_made_uninstall_key(path);
     LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         return registry_error("remove the app list entry", status);
-    remove_empty_uninstall_key();
+    if (made_uninstall_key) remove_empty_uninstall_key();
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include "platform/os_random.h"
 #include "platform/own_executable.h"
 #include "platform/temp_dir.h"
+#include "platform/utf8.h"
 #include "platform/win32/child_process.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/os_error.h"
@@ -50,6 +51,24 @@ bool same_path(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 bool own_file_removable_while_running() { return false; }
+
+// A current directory is a handle on the folder that does not share deletion, so asking for
+// delete access while sharing everything fails exactly when some program holds it so.
+Result<void> check_folder_not_held(const fs::path& folder) {
+    if (!::SetCurrentDirectoryW(folder.parent_path().c_str())) return last_error();
+    HANDLE probe = ::CreateFileW(
+        folder.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        std::string cause = error == ERROR_SHARING_VIOLATION
+                                ? "another program is using it (perhaps as its current folder)"
+                                : error_text(error);
+        return fail("Cannot remove " + path_text(folder) + ": " + cause);
+    }
+    ::CloseHandle(probe);
+    return {};
+}
 
 Result<void> start_copy_after_exit(const std::vector<std::string>& args) {
     auto self = own_executable();

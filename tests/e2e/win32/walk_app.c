@@ -1,6 +1,7 @@
 /* The application the Windows walks install: a GUI program that, when started, appends one
- * line to the file QUENLARK_WALK_APP_MARKER names (its process id and working folder), so that
- * the walk can tell that the installer started it, once, from where. */
+ * line (its process id and working folder) to the file QUENLARK_WALK_APP_MARKER names, or to
+ * the walks' own marker when it names none, so that a walk can tell that the installer started
+ * it, once, from where, and a run that sets nothing still sees a start it did not expect. */
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int show) {
@@ -9,7 +10,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
     (void)arguments;
     (void)show;
     wchar_t marker[MAX_PATH];
-    if (GetEnvironmentVariableW(L"QUENLARK_WALK_APP_MARKER", marker, MAX_PATH) == 0) return 0;
+    if (GetEnvironmentVariableW(L"QUENLARK_WALK_APP_MARKER", marker, MAX_PATH) == 0)
+        lstrcpyW(marker, L"C:\\walk\\launched.txt");
     HANDLE file = CreateFileW(marker, FILE_APPEND_DATA, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) return 1;

@@ -15,6 +15,7 @@ import difflib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -23,7 +24,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from e2e_test import Checks  # noqa: E402
-from windows_walk_test import POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine  # noqa: E402
+from windows_walk_test import (POLICY, WINE_RUN, Env, Hosts, Relay, WineSession, fresh_machine, wine,  # noqa: E402
+                               wait_for_programs_to_end)
 from installer_session import DriveFailure  # noqa: E402
 
 UNINSTALL_KEYS = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
@@ -207,7 +209,12 @@ def check_entry(checks, machine, version, drive, install_dir):
     days = {time.strftime("%Y%m%d", time.localtime(time.time() - back)) for back in (0, 600)}
     checks.expect(f"{name}: InstallDate is the day of the install",
                   values.get("InstallDate", "")[len("REG_SZ "):] in days, values.get("InstallDate"))
-    checks.expect(f"{name}: no other value", len(values) == 11, sorted(values))
+    # Whether the Uninstall key was made by this installation: only then may its removal take
+    # an empty key along.
+    checks.expect(f"{name}: it records whether it made the Uninstall key",
+                  values.get("QuenlarkMadeUninstallKey") in ("REG_DWORD 0x1", "REG_DWORD 0x0"),
+                  values.get("QuenlarkMadeUninstallKey"))
+    checks.expect(f"{name}: no other value", len(values) == 12, sorted(values))
     return values.get("QuietUninstallString", "REG_SZ ")[len("REG_SZ "):]
 
 
@@ -264,7 +271,8 @@ def install_then_uninstall(env, machine, version, hosts):
     finally:
         hosts.stop()
     checks.expect("both shortcuts are made", links(env) == ["Quenlark.lnk", "Quenlark.lnk"], links(env))
-    checks.expect("the application is not started", not env.marker.exists())
+    # Whatever the installs started has ended by now, so a start would have left its line.
+    checks.expect("the application is not started", wait_for_programs_to_end(env) and not env.marker.exists())
 
     # D: was installed last, so the shortcuts start its program: its uninstall takes them, and
     # leaves C:'s installation alone.
@@ -334,6 +342,43 @@ def uninstall_window(env, machine, hosts):
     checks.expect("the window's profile is gone with the folder above it", not profile.parent.exists(),
                   sorted(str(p) for p in profile.parent.rglob("*")) if profile.parent.exists() else [])
     machine.check_as_before(checks, before)
+    return checks.failed
+
+
+def held_folder(env, machine, hosts):
+    """A command prompt whose current folder is the install folder holds it: Windows cannot
+    remove it then. The quiet uninstall says so with status 1 before the hand-over, keeping the
+    uninstaller, its record and the entry; once the prompt has gone, the same command finishes."""
+    checks = Checks("held_folder")
+    install_dir = machine.drive_c / "Quenlark"
+    key = UNINSTALL_KEYS + "Quenlark"
+    hosts.start("archive", "archive")
+    try:
+        status, _, err = machine.run("install-held", env.installer, "--quiet", "--no-desktop-shortcut")
+    finally:
+        hosts.stop()
+    checks.expect("quiet install exits 0", status == 0, err.read_text())
+    command = windows_command_line((reg_query(machine.prefix, key) or {}).get("QuietUninstallString", "REG_SZ ")[7:])
+    prompt = subprocess.Popen([str(WINE_RUN), str(machine.prefix), "cmd", "/c", "echo ready& ping -n 600 127.0.0.1 >nul"],
+                              cwd=install_dir, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                              start_new_session=True)
+    try:
+        checks.expect("the prompt runs in the install folder", "ready" in prompt.stdout.readline())
+        status, _, err = machine.run("uninstall-held", *command)
+        first = (err.read_text().splitlines() or [""])[0]
+        checks.expect("the quiet uninstall exits 1", status == 1, status)
+        checks.expect("its message names the folder in use",
+                      first.startswith("Cannot remove C:\\Quenlark: another program is using it"), first)
+        checks.expect("the uninstaller, its record and the entry stay for another try",
+                      (install_dir / "quenlark-uninstall.exe").is_file() and (install_dir / "uninstall.json").is_file()
+                      and reg_query(machine.prefix, key) is not None)
+        checks.expect("the program is removed meanwhile", not (install_dir / "quenlark").exists())
+    finally:
+        os.killpg(prompt.pid, signal.SIGKILL)
+        prompt.wait()
+    status, _, err = machine.run("uninstall-held-again", *command)
+    checks.expect("once the prompt has gone the same command exits 0", status == 0, err.read_text())
+    checks.expect("and everything goes", wait_until_gone(machine, install_dir, key))
     return checks.failed
 
 
@@ -492,6 +537,7 @@ def main(argv):
         failed += uninstall_window(env, machine, hosts)
     finally:
         env.relay.stop()
+    failed += held_folder(env, machine, hosts)
     failed += exit_status_rows(env, machine, hosts)
     failed += linked_folder(env, machine, hosts)
     failed += convention_rows(env, machine, version)

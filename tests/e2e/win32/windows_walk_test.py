@@ -221,16 +221,20 @@ class Env:
 
 
 class Hosts:
-    """The two hosts' servers, each serving as its case says."""
+    """The two hosts' servers, each serving as its case says. Each start is an attempt of its
+    own, with its own request logs; the earlier attempts' requests stay in `attempts`."""
 
     def __init__(self, env, work):
-        self.env, self.work, self.servers = env, work, {}
+        self.env, self.work, self.servers, self.attempts = env, work, {}, []
 
     def start(self, primary, mirror):
         self.stop()
+        if self.servers:
+            self.attempts.append({host: server.requests() for host, server in self.servers.items()})
+        attempt = self.work / f"attempt{len(self.attempts) + 1}"
         for host, kind in (("primary", primary), ("mirror", mirror)):
             self.servers[host] = LocalServer(self.env.server, self.env.certs, self.env.ports[host],
-                                             self.work / host, self.env.routes(kind))
+                                             attempt / host, self.env.routes(kind))
 
     def requests(self, host):
         return self.servers[host].requests() if host in self.servers else []
@@ -238,6 +242,24 @@ class Hosts:
     def stop(self):
         for server in self.servers.values():
             server.stop()
+
+
+def hosts_in_order(requests_by_host):
+    """(host, path) of every request of one attempt, in the order the servers received them."""
+    received = [(r["received_ns"], host, r["path"]) for host, requests in requests_by_host.items()
+                for r in requests]
+    return [(host, path) for _, host, path in sorted(received)]
+
+
+def wait_for_programs_to_end(env):
+    """Until no program of the prefix runs any more, so that whatever the installer started has
+    done all it will do (the bound only ends a run that failed)."""
+    try:
+        subprocess.run(["wineserver", "-w"], env=dict(os.environ, WINEPREFIX=str(env.prefix)),
+                       capture_output=True, check=False, timeout=180)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
 
 
 def check_screenshots(checks, walk, dpi):
@@ -273,12 +295,9 @@ def check_shortcuts(checks, env):
                       read.stdout + read.stderr)
 
 
-def check_launched(checks, env):
-    # The program writes its line when it starts, which can come after the installer ended:
-    # wait for the line itself (the bound only ends a failing run).
-    deadline = time.monotonic() + 60
-    while not (env.marker.exists() and env.marker.read_text().endswith("\n")) and time.monotonic() < deadline:
-        time.sleep(0.1)
+def check_launched(checks, env, programs_ended):
+    # Read once every program of the prefix has ended: a second start, however late, is counted.
+    checks.expect("every program the installer started has ended", programs_ended)
     record = env.marker.read_text() if env.marker.exists() else ""
     # It starts in the installer's current folder (the walk's output folder, Z: being Wine's /).
     folder = "Z:" + str(env.out).replace("/", "\\")
@@ -353,7 +372,7 @@ def run_case(env, case):
 
     session = WineSession(env, work / "run", case.dpi)
     walk = Walk(case.language, shots)
-    outcome, status = None, None
+    outcome, status, programs_ended = None, None, False
     try:
         to_progress_step(session, walk)
         outcome = watch_install(session, walk, close_midway if case.close_midway else None)
@@ -363,6 +382,7 @@ def run_case(env, case):
             outcome = watch_install(session, walk)
         if outcome == "complete":
             status = finish(session, walk)
+            programs_ended = wait_for_programs_to_end(env)
         elif outcome == "stopped":
             status = session.wait_exit(60)
     except DriveFailure as failure:
@@ -390,6 +410,10 @@ def run_case(env, case):
     if case.retry_with:
         checks.expect("an archive failing its signature is neither kept nor unpacked",
                       seen.get("left") is not None and set(seen["left"]) <= {"install_config.json"}, seen.get("left"))
+        tried = [host for host, path in hosts_in_order(hosts.attempts[0] if hosts.attempts else {})
+                 if path == "/quenlark-desktop.zip"]
+        checks.expect("the first attempt took the archive from the primary, then from the mirror",
+                      tried == ["primary", "mirror"], hosts.attempts)
     checks.expect("the installation completes", outcome == "complete", outcome)
     checks.expect("the installer exits with status 0 after Get Started", status == 0, status)
     check_installed(checks, env, case.language)
@@ -400,8 +424,10 @@ def run_case(env, case):
         checks.expect("the mirror is asked and serves; the primary is never asked",
                       first == ["mirror"], archive_hosts)
     elif case.primary == "404":
-        checks.expect("after the primary's 404 the mirror serves the archive",
-                      [p for h, p in archive_hosts if h == "mirror"][-1:] == ["/quenlark-desktop.zip"], archive_hosts)
+        in_order = hosts_in_order({host: hosts.requests(host) for host in ("primary", "mirror")})
+        checks.expect("the primary is asked first; after its 404 the mirror serves the archive",
+                      [h for h, p in in_order[:1]] == ["primary"]
+                      and [p for h, p in in_order if h == "mirror"][-1:] == ["/quenlark-desktop.zip"], in_order)
     else:
         checks.expect("the primary serves; the mirror is never asked", first == ["primary"], archive_hosts)
     if case.full_checks:
@@ -411,7 +437,7 @@ def run_case(env, case):
         checks.expect("the percentage climbs while downloading", len(middle) >= 2 and middle == sorted(middle), shown)
         checks.expect("at 100% the status reads extracting", (100, texts["extracting"]) in shown, shown)
         check_shortcuts(checks, env)
-        check_launched(checks, env)
+        check_launched(checks, env, programs_ended)
     return checks.failed
 
 

@@ -66,3 +66,28 @@ TEST(RunningCopies, StopsProcessesWithThatExecutableNameOnly) {
     ::kill(bystander, SIGTERM);
     EXPECT_EQ(exit_signal(bystander), SIGTERM);
 }
+
+// The uninstaller's rule: the folder decides, not the name, so another installation's copy
+// of the same program keeps running.
+TEST(RunningCopies, StopsProcessesInsideTheFolderOnly) {
+    fs::path dir = fs::path(testing::TempDir()) / ("running_in_" + std::to_string(::getpid()));
+    for (const char* folder : {"Quenlark/quenlark", "Elsewhere"}) {
+        fs::create_directories(dir / folder);
+        fs::copy_file("/bin/sleep", dir / folder / "quenlark-desktop.exe",
+                      fs::copy_options::overwrite_existing);
+    }
+    const fs::path inside = dir / "Quenlark" / "quenlark" / "quenlark-desktop.exe";
+    const fs::path outside = dir / "Elsewhere" / "quenlark-desktop.exe";
+    pid_t target = start(inside);
+    pid_t bystander = start(outside);
+    wait_for_exec(target, inside);
+    wait_for_exec(bystander, outside);
+
+    quenlark::platform::stop_processes_in(dir / "Quenlark");
+
+    EXPECT_EQ(exit_signal(target), SIGKILL);
+    EXPECT_EQ(::kill(bystander, 0), 0) << "a copy outside the folder was stopped";
+    ::kill(bystander, SIGTERM);
+    EXPECT_EQ(exit_signal(bystander), SIGTERM);
+    fs::remove_all(dir);
+}

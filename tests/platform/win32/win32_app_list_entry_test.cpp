@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/app_list_entry.h"
 #include "platform/process.h"
@@ -75,7 +76,8 @@ TEST_F(AppListEntryTest, WritesEveryValueUnderTheUserOnly) {
     EXPECT_EQ(v["NoRepair"], "REG_DWORD 0x1");
     EXPECT_TRUE(v["InstallDate"].starts_with("REG_SZ 20")) << v["InstallDate"];
     EXPECT_EQ(v["InstallDate"].size(), std::string("REG_SZ yyyymmdd").size());
-    EXPECT_EQ(v.size(), 11u);
+    EXPECT_TRUE(v.contains("QuenlarkMadeUninstallKey"));
+    EXPECT_EQ(v.size(), 12u);
     EXPECT_FALSE(
         reg_query("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quenlark").found);
 }
@@ -99,19 +101,32 @@ TEST_F(AppListEntryTest, OneEntryPerInstallationReplacedByAReinstallAndRemovedOn
     EXPECT_TRUE(remove_app_list_entry("C:\\Quenlark"));
 }
 
-// The Uninstall key our first entry may have made goes with the last entry, but never while it
-// holds another program's entry.
-TEST_F(AppListEntryTest, TheLastEntryTakesAnEmptyUninstallKeyAlong) {
+// The Uninstall key goes with our last entry only when our entry made it (a reinstall keeps
+// knowing that), and never while it holds another program's entry.
+TEST_F(AppListEntryTest, AnEmptyUninstallKeyGoesOnlyWhenOurEntryMadeIt) {
     const std::string uninstall = kKeys.substr(0, kKeys.size() - 1);
     const std::string other = kKeys + "Another Program";
+    auto reg = [](std::vector<std::string> args) {
+        auto ran = run_and_capture("reg", args);
+        ASSERT_TRUE(ran && ran->exit_code == 0) << (ran ? ran->standard_error : ran.error());
+    };
+    (void)run_and_capture("reg", {"delete", uninstall, "/f"});
+
     ASSERT_TRUE(write_app_list_entry(entry_on("C:", "1.0.0", 0)));
-    auto added = run_and_capture("reg", {"add", other, "/v", "DisplayName", "/d", "Other", "/f"});
-    ASSERT_TRUE(added && added->exit_code == 0);
+    ASSERT_TRUE(write_app_list_entry(entry_on("C:", "2.0.0", 0)));
+    EXPECT_EQ(reg_query(kKeys + "Quenlark").values["QuenlarkMadeUninstallKey"], "REG_DWORD 0x1");
+    reg({"add", other, "/v", "DisplayName", "/d", "Other", "/f"});
     ASSERT_TRUE(remove_app_list_entry("C:\\Quenlark"));
     EXPECT_EQ(reg_query(other).values["DisplayName"], "REG_SZ Other");
 
-    auto deleted = run_and_capture("reg", {"delete", other, "/f"});
-    ASSERT_TRUE(deleted && deleted->exit_code == 0);
+    // Found there, the key is not ours to take back, even once empty.
+    reg({"delete", other, "/f"});
+    ASSERT_TRUE(write_app_list_entry(entry_on("C:", "1.0.0", 0)));
+    EXPECT_EQ(reg_query(kKeys + "Quenlark").values["QuenlarkMadeUninstallKey"], "REG_DWORD 0x0");
+    ASSERT_TRUE(remove_app_list_entry("C:\\Quenlark"));
+    EXPECT_TRUE(reg_query(uninstall).found);
+
+    reg({"delete", uninstall, "/f"});
     ASSERT_TRUE(write_app_list_entry(entry_on("C:", "1.0.0", 0)));
     ASSERT_TRUE(remove_app_list_entry("C:\\Quenlark"));
     EXPECT_FALSE(reg_query(uninstall).found);

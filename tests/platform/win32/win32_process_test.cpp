@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -131,22 +132,38 @@ TEST(SpawnDetached, StartsTheProgramInOurCurrentDirectory) {
     EXPECT_FALSE(directory.error().empty());
 }
 
-TEST(RunningCopies, StopsProcessesWithThatImageNameOnly) {
+// Starts the two programs, stops as `stop` does, and checks that only the first ended.
+void expect_only_target_stopped(const std::string& bystander_scratch,
+                                const std::string& bystander_name,
+                                const std::function<void(const TestChild& target)>& stop) {
     TestChild target("running_copies", "quenlark-desktop.exe");
-    TestChild bystander("running_copies_other", "quenlark-desktop2.exe");
+    TestChild bystander(bystander_scratch, bystander_name);
     HANDLE running = target.start({"sleep", "60"});
     HANDLE other = bystander.start({"sleep", "60"});
     ASSERT_NE(running, nullptr);
     ASSERT_NE(other, nullptr);
 
-    stop_processes_named("quenlark-desktop.exe");
+    stop(target);
 
     EXPECT_EQ(::WaitForSingleObject(running, 20000), WAIT_OBJECT_0);
     EXPECT_EQ(::WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "a differently named program was stopped";
+        << "the other program was stopped";
     ::TerminateProcess(other, 0);
     ::CloseHandle(running);
     ::CloseHandle(other);
+}
+
+TEST(RunningCopies, StopsProcessesWithThatImageNameOnly) {
+    expect_only_target_stopped(
+        "running_copies_other", "quenlark-desktop2.exe",
+        [](const TestChild&) { stop_processes_named("quenlark-desktop.exe"); });
+}
+
+// The uninstaller's rule: the folder decides, not the name, so another installation's copy
+// of the same program keeps running (its folder's name even begins like the target's).
+TEST(RunningCopies, StopsProcessesInsideTheFolderOnly) {
+    expect_only_target_stopped("running_copies_other", "quenlark-desktop.exe",
+                               [](const TestChild& target) { stop_processes_in(target.dir()); });
 }
 
 }  // namespace
