@@ -18,6 +18,7 @@
 #include "platform/utf8.h"
 #include "shell/app.h"
 #include "shell/window_profile.h"
+#include "uninstall/log_removal.h"
 #include "uninstall/uninstaller.h"
 
 namespace quenlark {
@@ -43,11 +44,16 @@ constexpr std::size_t kStartupStackBytes = 8 * 1024 * 1024;
         // Last, as the window that asked for the removal has ended by now.
         if (auto forgotten = shell::remove_window_profile(); !forgotten)
             std::fprintf(stderr, "%s\n", forgotten.error().c_str());
+        if (status == cli::ExitStatus::Success) uninstall::remove_log_folder();
     } else {
         status = cli::quiet_uninstall();
     }
     log::event("exit status " + std::to_string(static_cast<int>(status)));
-    if (auto log_file = log::path(); log_file && options.mode != cli::RunMode::FinishUninstall)
+    // A removal that succeeded has taken its log along (on Windows the copy will).
+    bool log_stays =
+        options.mode == cli::RunMode::QuietInstall ||
+        (options.mode == cli::RunMode::QuietUninstall && status != cli::ExitStatus::Success);
+    if (auto log_file = log::path(); log_file && log_stays)
         platform::write_standard_output("Log: " + platform::path_text(*log_file) + "\n");
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(status));

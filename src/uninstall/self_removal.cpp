@@ -2,13 +2,18 @@
 
 #include "platform/handover.h"
 #include "platform/utf8.h"
+#include "uninstall/log_removal.h"
 
 namespace quenlark::uninstall {
 
 Result<Outcome> uninstall_self(Asker asker) {
     auto install_dir = own_installation();
     if (!install_dir) return fail(install_dir);
-    if (platform::own_file_removable_while_running()) return uninstall_installation(*install_dir);
+    if (platform::own_file_removable_while_running()) {
+        auto removed = uninstall_installation(*install_dir);
+        if (removed) remove_log_folder();
+        return removed;
+    }
     auto emptied = empty_installation(*install_dir);
     if (!emptied) return emptied;
     if (asker == Asker::Script) {

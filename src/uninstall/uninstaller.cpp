@@ -8,6 +8,7 @@
 
 #include "app_layout/app_layout.h"
 #include "app_layout/install_record.h"
+#include "log/install_log.h"
 #include "platform/app_list_entry.h"
 #include "platform/running_copies.h"
 #include "platform/tree_removal.h"
@@ -49,6 +50,12 @@ Result<void> remove_retried(const fs::path& path) {
     return fail("Cannot remove " + path_text(path) + ": " + error.message());
 }
 
+// Each step's result goes to the install log as it happens.
+Result<void> logged(Result<void> step, const std::string& done) {
+    log::event(step ? done : step.error());
+    return step;
+}
+
 // Everything in the folder except what lets the user come back: the record and the
 // uninstaller go last, once the rest is really gone.
 Result<void> remove_contents(const fs::path& install_dir) {
@@ -71,10 +78,14 @@ Result<void> remove_shortcuts(const app_layout::InstallRecord& record, Outcome& 
         std::error_code error;
         if (fs::symlink_status(shortcut, error).type() == fs::file_type::not_found) continue;
         if (auto refusal = shortcut_refusal(shortcut, record.executable)) {
+            log::event(*refusal);
             outcome.refused.push_back(*refusal);
             continue;
         }
-        if (!fs::remove(shortcut, error) && error) failure.note(shortcut, error);
+        if (!fs::remove(shortcut, error) && error)
+            failure.note(shortcut, error);
+        else
+            log::event("removed the shortcut " + path_text(shortcut));
     }
     return failure.result();
 }
@@ -83,12 +94,18 @@ Result<void> remove_shortcuts(const app_layout::InstallRecord& record, Outcome& 
 
 Result<Outcome> empty_installation(const fs::path& install_dir) {
     auto record = app_layout::load_install_record(install_dir);
+    log::event(record ? "removing the installation in " + path_text(install_dir) : record.error());
     if (!record) return fail(record);
+    for (const auto& refusal : record->refused) log::event(refusal);
     platform::stop_processes_in(install_dir);
-    if (auto emptied = remove_contents(install_dir); !emptied) return fail(emptied);
+    auto emptied = remove_contents(install_dir);
+    if (!logged(emptied, "removed the contents of " + path_text(install_dir))) return fail(emptied);
     kill_point("contents");
     Outcome outcome{record->refused};
-    if (auto removed = remove_shortcuts(*record, outcome); !removed) return fail(removed);
+    if (auto removed = remove_shortcuts(*record, outcome); !removed) {
+        log::event(removed.error());
+        return fail(removed);
+    }
     kill_point("shortcuts");
     return outcome;
 }
@@ -99,16 +116,21 @@ Result<Outcome> empty_installation(const fs::path& install_dir) {
 // uninstaller happens to be started from.
 Result<void> finish_uninstall(const fs::path& install_dir) {
     auto record = app_layout::load_install_record(install_dir);
-    if (!record) return fail(record);
-    if (auto unlisted = platform::remove_app_list_entry(record->install_dir); !unlisted)
-        return unlisted;
+    if (!record) {
+        log::event(record.error());
+        return fail(record);
+    }
+    auto unlisted = platform::remove_app_list_entry(record->install_dir);
+    if (!logged(unlisted, "removed the app list entry")) return unlisted;
     kill_point("entry");
     // The record goes after the uninstaller: while the uninstaller's own file resists, the
     // record keeps the folder recognisable as an installation to finish removing.
-    if (auto gone = remove_retried(install_dir / app_layout::uninstaller_name()); !gone)
-        return gone;
-    if (auto gone = remove_retried(install_dir / app_layout::kRecordFileName); !gone) return gone;
-    return remove_retried(install_dir);
+    for (const fs::path& last : {install_dir / app_layout::uninstaller_name(),
+                                 install_dir / app_layout::kRecordFileName, install_dir}) {
+        if (auto gone = remove_retried(last); !logged(gone, "removed " + path_text(last)))
+            return gone;
+    }
+    return {};
 }
 
 Result<Outcome> uninstall_installation(const fs::path& install_dir) {

@@ -112,14 +112,16 @@ class Sandbox:
                               text=True, timeout=300)
 
     def listing(self):
-        """The home folder without the install logs (checked on their own by `logs`)."""
+        """The home folder without the desktop's state folder, which holds the install logs
+        (checked on their own by `logs`)."""
         state = self.home / ".local" / "state"
         return sorted(str(p.relative_to(self.home)) for p in self.home.rglob("*")
                       if p != state and state not in p.parents)
 
     def logs(self):
+        """The kinds of the logs in the log folder; None when there is no log folder."""
         folder = self.home / ".local" / "state" / "quenlark"
-        return sorted(p.name.split("-")[0] for p in folder.iterdir()) if folder.exists() else []
+        return sorted(p.name.split("-")[0] for p in folder.iterdir()) if folder.exists() else None
 
 
 @contextmanager
@@ -267,8 +269,7 @@ def check_install_then_uninstall(env):
     checks.expect("the home folder is as before", sandbox.listing() == before,
                   sorted(set(sandbox.listing()) ^ set(before)))
     checks.expect("the shortcut log stays", (sandbox.runtime / "quenlark_shortcut_log.txt").exists())
-    checks.expect("one log for each run: two installs (one with --log elsewhere) and the uninstall",
-                  sandbox.logs() == ["install", "uninstall"], sandbox.logs())
+    checks.expect("the uninstall took the log folder along", sandbox.logs() is None, sandbox.logs())
     return checks.failed
 
 
