@@ -281,6 +281,9 @@ def install_then_uninstall(env, machine, version, hosts):
     checks.expect("C:'s installation stays", (installs["C:"] / "quenlark-uninstall.exe").is_file()
                   and reg_query(machine.prefix, UNINSTALL_KEYS + "Quenlark") is not None)
     uninstall_from_entry(checks, machine, commands["C:"], "C:", installs["C:"])
+    # The copy ended before its folder went, and it takes the logs along before it ends.
+    left = [str(p) for p in machine.drive_c.glob("users/*/AppData/Local/Quenlark")]
+    checks.expect("the last uninstall took the install logs along", not left, left)
 
     log = "C:/" + str(machine.log_path().relative_to(machine.drive_c))
     machine.check_as_before(checks, before, [log])
