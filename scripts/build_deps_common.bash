@@ -99,6 +99,7 @@ deps_part() {
   fi
   part_keys+="${part_dir[$name]##*/}"$'\n'
   if [[ -f ${part_dir[$name]}/.complete ]]; then
+    [[ -z $fetched ]] || rm -rf "$fetched" "$fetched.log"
     touch "${part_dir[$name]}/.complete"
     return
   fi
