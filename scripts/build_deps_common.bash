@@ -104,7 +104,7 @@ deps_part() {
     return
   fi
   mkdir -p "$cache/parts"
-  deps_wait "$@"
+  (($# == 0)) || deps_wait "$@"
   {
     with_lock "${part_dir[$name]}.lock" build_part "$name" "$recipe" "$fetched" "$@"
     [[ -z $fetched ]] || rm -rf "$fetched" "$fetched.log"
