@@ -13,6 +13,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from e2e_test import Checks  # noqa: E402
+
 SOURCE = Path(__file__).resolve().parents[2]
 FIXTURES = SOURCE / "tests" / "fixtures" / "zip"
 HOSTILE = ["bomb.zip", "xz_huge_dictionary.zip", "overlap_nested.zip", "overlap_shared.zip",
@@ -56,16 +59,6 @@ EXPECTED = {
         "infozip_deflate.zip", "infozip_stored.zip", "py_bzip2.zip", "py_descriptors.zip", "py_lzma.zip",
         "py_zip64.zip", "bomb.zip", "long_name_unsafe.zip"]},
 }
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def expect(self, what, ok, detail=""):
-        print(f"{'PASS' if ok else 'FAIL'} {what}{'' if ok else ': ' + str(detail)}", flush=True)
-        if not ok:
-            self.failed.append(what)
 
 
 def run(*command, stdin=None):
@@ -214,7 +207,7 @@ def check_layout(checks, publish, work, public_key):
 
 def main(argv):
     publish, extract, build_dir = argv
-    checks = Checks()
+    checks = Checks("publish_tool")
     with tempfile.TemporaryDirectory(prefix="quenlark-publish-test.") as temp:
         work = Path(temp)
         check_table(checks, publish, extract, work)

@@ -29,22 +29,14 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools" / "wizard_driver"))
 from installer_session import sandbox_environment  # noqa: E402
 from local_server import LocalServer, stop_process  # noqa: E402
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from e2e_test import Checks  # noqa: E402
 
 ARCHIVE, SIGNATURE = "quenlark-desktop.zip", "quenlark-desktop.zip.minisig"
 SLICE = 1 << 20
 PAYLOAD = SLICE * 5 // 2  # three slices
 ORIGIN_NAME = "origin.quenlark.example"  # the Host the cache sends; the mirror's is localhost
 INSTALLS = 3
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def expect(self, what, ok, detail=""):
-        print(f"{'PASS' if ok else 'FAIL'} {what}{'' if ok else ': ' + str(detail)}", flush=True)
-        if not ok:
-            self.failed.append(what)
 
 
 class Env:
@@ -273,7 +265,7 @@ def run(env, checks):
 
 def main(argv):
     env = Env(argv)
-    checks = Checks()
+    checks = Checks("cdn_cache")
     run(env, checks)
     if checks.failed:
         print("FAILED:\n  " + "\n  ".join(checks.failed))
