@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/build_app_context.h"
-#include "app_layout/install_record.h"
 #include "cli/options.h"
 #include "cli/quiet_modes.h"
 #include "cli/run_log.h"
@@ -98,9 +97,7 @@ void run(const std::vector<std::string>& args) {
     // Nothing to confirm when the uninstaller sits in no installation: say so without a window.
     std::optional<std::filesystem::path> uninstall_dir;
     if (options->mode == cli::RunMode::UninstallWindow) {
-        auto dir = uninstall::own_installation();
-        if (dir && !app_layout::read_install_record(*dir))
-            dir = fail("No installation to remove in " + platform::path_text(*dir));
+        auto dir = uninstall::own_installation();  // checks the record too
         if (!dir) {
             std::fprintf(stderr, "%s\n", dir.error().c_str());
             std::exit(static_cast<int>(cli::ExitStatus::Failed));

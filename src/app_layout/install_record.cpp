@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file_io.h"
+#include "platform/path_inside.h"
 #include "platform/utf8.h"
 
 namespace quenlark::app_layout {
@@ -46,11 +47,6 @@ std::optional<std::string> path_fault(std::string_view text) {
     return std::nullopt;
 }
 
-bool lies_inside(const fs::path& path, const fs::path& dir) {
-    fs::path relative = path.lexically_normal().lexically_relative(dir.lexically_normal());
-    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
-}
-
 Result<InstallRecord> record_from(const nlohmann::json& json) {
     auto text = [&](const char* key) -> std::optional<std::string> {
         auto it = json.find(key);
@@ -65,7 +61,7 @@ Result<InstallRecord> record_from(const nlohmann::json& json) {
     if (auto fault = path_fault(*dir)) return fail("its install folder " + *fault);
     if (auto fault = path_fault(*executable)) return fail("its program " + *fault);
     InstallRecord record{path_from_text(*dir), path_from_text(*executable), {}, {}};
-    if (!lies_inside(record.executable, record.install_dir))
+    if (!platform::lies_inside(record.executable, record.install_dir))
         return fail("its program lies outside its install folder");
     for (const auto& item : *shortcuts) {
         if (!item.is_string()) continue;

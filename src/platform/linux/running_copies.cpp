@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/path_inside.h"
+
 namespace quenlark::platform {
 namespace {
 
@@ -42,11 +44,6 @@ void for_each_own_process(Visit visit) {
         if (pid == ::getpid() || !owned_by_current_user(entry.path())) continue;
         visit(pid, entry.path());
     }
-}
-
-bool lies_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto relative = path.lexically_relative(folder.lexically_normal());
-    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
 int signal_through(int pidfd, int signal) {
